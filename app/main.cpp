@@ -1,0 +1,64 @@
+#include "main.h"
+
+#include <QLocale>
+#include <tessa/engine/engine.h>
+#include <tessa/engine/unawaited.h>
+#include <toolkit/display_settings.h>
+
+#include "platform/system_chrome.h"
+#include "widget/video_player_page.h"
+#include "zel_loading/src/custom/dialog_manager.h"
+
+namespace app {
+
+WindowOptions startWindowOptions() {
+    WindowOptions options;
+    options.size = QSize(600, 800);
+    options.center = true;
+    options.minimumSize = QSize(300, 400);
+    options.maximumSize = QSize(600, 800);
+    options.backgroundColor = QColor(0, 0, 0, 0);
+    options.skipTaskbar = false;
+    options.titleBarStyle = TitleBarStyle::hidden;
+    options.windowButtonVisibility = true;
+    return options;
+}
+
+namespace {
+QCoro::Task<> onReady() {
+    co_await WindowManager::show();
+    co_await WindowManager::focus();
+}
+
+QCoro::Task<> prepareWindow() { return WindowManager::waitUntilReadyToShow(startWindowOptions(), onReady); }
+}  // namespace
+
+QCoro::Task<> main() {
+    // 1. A transparent status bar (no effect on a desktop window).
+    SystemChrome::setSystemUIOverlayStyle(SystemUiOverlayStyle{QColor(0, 0, 0, 0)});
+    // 2. The binding is the engine itself: channels work from here on.
+    // 3. Window control, waited for.
+    co_await WindowManager::ensureInitialized();
+    // 4. The window preparation runs on its own; the root view does not wait for it.
+    tessa::unawaited(prepareWindow());
+    // 5. The root view.
+    tessa::runApp(MyApp().build());
+}
+
+QWidget* MyApp::build() const {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    return builder(new VideoPlayerPage());
+}
+
+QWidget* MyApp::builder(QWidget* content) {
+    QWidget* root = DialogManager::initLoading(content);
+    toolkit::DisplaySettings settings = toolkit::DisplaySettings::of(root);
+    settings.textScaling = false;
+    settings.applyTo(root);
+    return root;
+}
+
+}  // namespace app
+
+// The engine calls this once, after it has loaded the library.
+extern "C" Q_DECL_EXPORT void tessa_app_main() { tessa::unawaited(app::main()); }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include "platform/window_manager.h"
+
+namespace app {
+
+// App's entry: fixes the window's options and runs the root view.
+QCoro::Task<> main();
+
+// The window options of the start-up.
+WindowOptions startWindowOptions();
+
+// The root view: the application shell with its one screen, the player page.
+class MyApp {
+public:
+    MyApp() = default;
+    // The shell: the home screen under the content wrapper.
+    QWidget* build() const;
+    // The content wrapper: text scaling off, then the loading overlay's root.
+    static QWidget* builder(QWidget* content);
+
+    static constexpr const char* title = "";
+    static constexpr int themeAnimationDurationMs = 200;
+    static constexpr const char* supportedLocale = "en_US";
+    static constexpr bool debugShowCheckedModeBanner = false;
+};
+
+}  // namespace app

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+namespace app {
+
+struct Display {
+    QString id;
+    QRect bounds;
+    QRect visibleBounds;
+};
+
+// App's client of the screen geometry plug-in.
+class ScreenGeometry {
+public:
+    static QCoro::Task<QPoint> getCursorScreenPoint();
+    static QCoro::Task<Display> getPrimaryDisplay();
+    static QCoro::Task<QList<Display>> getAllDisplays();
+};
+
+}  // namespace app

@@ -1,0 +1,159 @@
+#include "widget/video_player_page.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+#include <cmath>
+#include <tessa/engine/unawaited.h>
+#include <toolkit/circular_progress_indicator.h>
+#include <toolkit/colors.h>
+#include <toolkit/display_settings.h>
+
+#include "platform/clock.h"
+
+namespace app {
+
+VideoPlayerPage::VideoPlayerPage(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new detail::VideoPlayerPageState(this));
+}
+
+namespace detail {
+
+namespace {
+// The translucent fill with a turning indicator, shown while no video is there.
+QWidget* makeVideoPlaceholder() {
+    auto* fill = new QWidget();
+    fill->setAutoFillBackground(true);
+    QPalette palette = fill->palette();
+    palette.setColor(QPalette::Window, toolkit::colors::black26);
+    fill->setPalette(palette);
+    auto* layout = new QVBoxLayout(fill);
+    layout->addWidget(new toolkit::CircularProgressIndicator(toolkit::colors::lightBlue), 0, Qt::AlignCenter);
+    return fill;
+}
+}  // namespace
+
+VideoPlayerPageState::VideoPlayerPageState(QWidget* parent) : QWidget(parent) {
+    initState();
+    for (int index = 0; index < int(_buttons.size()); ++index) {
+        auto* button = new QPushButton(kButtonLabels[index], this);
+        button->setFont(toolkit::pixelFont(14, QFont::Medium));
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this, [this, index] { tessa::unawaited(_onBtnPress(index)); });
+        _buttons[index] = button;
+    }
+    build();
+}
+
+VideoPlayerPageState::~VideoPlayerPageState() = default;
+
+void VideoPlayerPageState::initState() {
+    // 1. Night mode from the hour at start: white from 07:00 to 17:59, black otherwise.
+    const int hour = Clock::now().time().hour();
+    if (hour >= 7 && hour <= 17) nightMode = false;
+}
+
+QSize VideoPlayerPageState::_window() const {
+    const QWidget* w = window();
+    return w ? w->size() : size();
+}
+
+void VideoPlayerPageState::build() {
+    const QString face = nightMode ? QStringLiteral("black") : QStringLiteral("white");
+    const QString style = QStringLiteral(
+                              "QPushButton, QPushButton:hover, QPushButton:pressed, QPushButton:focus {"
+                              " color: %1; background-color: %2; border: none; border-radius: 4px; }")
+                              .arg(toolkit::colors::lightBlue.name(), face);
+    for (QPushButton* button : _buttons) button->setStyleSheet(style);
+
+    QWidget* area = safeAreaPlayerUI();
+    if (area != _videoArea) {
+        delete _videoArea;
+        _videoArea = area;
+        _videoArea->setParent(this);
+        _videoArea->show();
+    }
+    QWidget* sub = _buildSubView();
+    if (sub != _subView) {
+        delete _subView;
+        _subView = sub;
+        _subView->setParent(this);
+        _subView->show();
+    }
+    layoutChildren();
+    update();
+}
+
+QWidget* VideoPlayerPageState::safeAreaPlayerUI() {
+    if (!playerView) {
+        if (_videoArea && _videoArea->objectName() == QLatin1String("videoPlaceholder")) return _videoArea;
+        QWidget* placeholder = makeVideoPlaceholder();
+        placeholder->setObjectName(QStringLiteral("videoPlaceholder"));
+        return placeholder;
+    }
+    return playerView;
+}
+
+QString VideoPlayerPageState::tipText() {
+    return QStringList{QStringLiteral("提示："),
+                       QStringLiteral(" - 视频与字幕名必须保持一致～ "),
+                       QStringLiteral(" - 点击导入，先导入视频，再导入字幕～ "),
+                       QStringLiteral(" - 联系作者 "),
+                       QStringLiteral(" ☞ 邮箱：tessa.player@example.com"),
+                       QStringLiteral(" ☞ 微博：@TessaPlayer")}
+        .join(QLatin1Char('\n'));
+}
+
+QWidget* VideoPlayerPageState::_buildSubView() {
+    if (_subView && _subView->objectName() == QLatin1String("tipText")) return _subView;
+    auto* tip = new QLabel(tipText());
+    tip->setObjectName(QStringLiteral("tipText"));
+    tip->setTextFormat(Qt::PlainText);
+    tip->setAlignment(Qt::AlignCenter);
+    tip->setFont(toolkit::pixelFont(13));
+    QPalette palette = tip->palette();
+    palette.setColor(QPalette::WindowText, toolkit::colors::grey);
+    tip->setPalette(palette);
+    return tip;
+}
+
+void VideoPlayerPageState::layoutChildren() {
+    const double w = width();
+    const double h = height();
+    const double videoHeight = w * 9 / 16;
+    if (_videoArea) _videoArea->setGeometry(0, 0, int(w), int(std::round(videoHeight)));
+
+    const double bw = (w - 35) / 4.0;
+    const double gap = (w - 2 * kButtonInsetX - 4 * bw) / 3.0;
+    const double buttonTop = h - kButtonInsetBottom - kButtonHeight;
+    for (int i = 0; i < int(_buttons.size()); ++i) {
+        const double left = kButtonInsetX + i * (bw + gap);
+        _buttons[i]->setGeometry(QRect(QPoint(int(std::round(left)), int(std::round(buttonTop))),
+                                       QPoint(int(std::round(left + bw)) - 1, int(std::round(buttonTop + kButtonHeight)) - 1)));
+    }
+    if (_subView) {
+        const int top = int(std::round(videoHeight));
+        _subView->setGeometry(0, top, int(w), std::max(0, int(std::round(buttonTop)) - top));
+    }
+}
+
+void VideoPlayerPageState::resizeEvent(QResizeEvent*) { layoutChildren(); }
+
+void VideoPlayerPageState::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), nightMode ? toolkit::colors::black : toolkit::colors::white);
+}
+
+QCoro::Task<> VideoPlayerPageState::_onBtnPress(int index) {
+    // The actions of "搜索", "定位", "记录" and "导入" join as their flows are built.
+    switch (index) {
+        default:
+            break;
+    }
+    co_return;
+}
+
+}  // namespace detail
+}  // namespace app

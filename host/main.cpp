@@ -1,0 +1,58 @@
+#include <QApplication>
+#include <QSocketNotifier>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "app_delegate.h"
+#include "main_window.h"
+
+namespace {
+
+// SIGTERM and SIGINT close the window like the user would, so settings are flushed
+// on the normal way out. The handler only writes a byte; the event loop does the rest.
+int gSignalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] auto written = ::write(gSignalPipe[1], &byte, 1);
+}
+
+void closeWindowsOnTerminationSignals(QApplication& application) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, &application);
+    QObject::connect(notifier, &QSocketNotifier::activated, &application, [] {
+        char byte;
+        [[maybe_unused]] auto got = ::read(gSignalPipe[0], &byte, 1);
+        QApplication::closeAllWindows();
+        QApplication::quit();  // also ends a program whose window was never shown
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TessaPlayer"));
+    std::setlocale(LC_NUMERIC, "C");  // libmpv needs the C number format
+    host::AppDelegate delegate(&application);
+    closeWindowsOnTerminationSignals(application);
+
+    host::MainWindow window(host::MainWindow::kInitialFrame, Qt::Window);
+    try {
+        window.awakeFromNib();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "TessaHost: %s\n", error.what());
+        return 1;
+    }
+    application.exec();
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <tessa/engine/plugin_registry.h>
+
+namespace host {
+
+// The application's documents directory: an app-private folder under the user's data
+// directory, never the user's own Documents folder (the app deletes files there by name).
+class DocumentsDirectoryPlugin : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kClassName = "DocumentsDirectoryPlugin";
+    static constexpr const char* kChannel = "tessa/documents_directory";
+
+    static void registerWithRegistrar(tessa::PluginRegistrar* registrar);
+
+    // Creates the folder when needed and returns its absolute path.
+    static QString applicationDocumentsDirectory();
+
+private:
+    using QObject::QObject;
+    void handle(const tessa::MethodCall& call, const tessa::MethodResult& result);
+};
+
+}  // namespace host

@@ -1,0 +1,141 @@
+#include "sqlite_plugin.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace host {
+
+namespace {
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+QString lastError(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+// Prepares `sql` and binds `arguments` in order. Returns null and sets `error` on failure.
+Statement prepare(sqlite3* db, const QString& sql, const QVariantList& arguments, QString& error) {
+    sqlite3_stmt* raw = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
+        error = lastError(db);
+        return nullptr;
+    }
+    Statement statement(raw);
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QVariant& value = arguments[i];
+        int rc = SQLITE_OK;
+        switch (value.typeId()) {
+            case QMetaType::UnknownType:
+            case QMetaType::Nullptr:
+                rc = sqlite3_bind_null(raw, i + 1);
+                break;
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(raw, i + 1, value.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(raw, i + 1, value.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = value.toByteArray();
+                rc = sqlite3_bind_blob(raw, i + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray utf8 = value.toString().toUtf8();
+                rc = sqlite3_bind_text(raw, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            }
+        }
+        if (rc != SQLITE_OK) {
+            error = lastError(db);
+            return nullptr;
+        }
+    }
+    return statement;
+}
+
+QVariant columnValue(sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_INTEGER:
+            return QVariant::fromValue<qint64>(sqlite3_column_int64(statement, column));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(statement, column);
+        case SQLITE_TEXT:
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                                     sqlite3_column_bytes(statement, column));
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                              sqlite3_column_bytes(statement, column));
+        default:
+            return QVariant();
+    }
+}
+
+}  // namespace
+
+void SqlitePlugin::registerWithRegistrar(tessa::PluginRegistrar* registrar) {
+    auto* plugin = new SqlitePlugin(registrar);
+    registrar->setMethodCallHandler(kChannel, [plugin](const tessa::MethodCall& call, const tessa::MethodResult& result) {
+        plugin->handle(call, result);
+    });
+}
+
+SqlitePlugin::~SqlitePlugin() {
+    for (sqlite3* db : std::as_const(_databases)) sqlite3_close_v2(db);
+}
+
+void SqlitePlugin::handle(const tessa::MethodCall& call, const tessa::MethodResult& result) {
+    const QVariantMap args = call.arguments.toMap();
+    const QString code = QStringLiteral("sqlite_error");
+
+    if (call.method == QLatin1String("openDatabase")) {
+        const QString path = args.value("path").toString();
+        if (path.isEmpty()) return result.error(code, QStringLiteral("no database path given"));
+        sqlite3* db = nullptr;
+        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString message = db ? lastError(db) : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_close_v2(db);
+            return result.error(code, message);
+        }
+        const qint64 id = _nextId++;
+        _databases.insert(id, db);
+        return result.success(id);
+    }
+
+    sqlite3* db = _databases.value(args.value("id").toLongLong(), nullptr);
+    if (call.method == QLatin1String("closeDatabase")) {
+        if (!db) return result.error(code, QStringLiteral("no open database with this id"));
+        sqlite3_close_v2(db);
+        _databases.remove(args.value("id").toLongLong());
+        return result.success();
+    }
+    if (call.method != QLatin1String("execute") && call.method != QLatin1String("query")) return result.notImplemented();
+    if (!db) return result.error(code, QStringLiteral("no open database with this id"));
+
+    QString error;
+    Statement statement = prepare(db, args.value("sql").toString(), args.value("arguments").toList(), error);
+    if (!statement) return result.error(code, error);
+
+    QVariantList rows;
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        QVariantMap row;
+        for (int c = 0; c < sqlite3_column_count(statement.get()); ++c)
+            row.insert(QString::fromUtf8(sqlite3_column_name(statement.get(), c)), columnValue(statement.get(), c));
+        rows << row;
+    }
+    if (rc != SQLITE_DONE) return result.error(code, lastError(db));
+
+    if (call.method == QLatin1String("query")) return result.success(rows);
+    result.success(QVariantMap{{"rowsAffected", sqlite3_changes(db)},
+                               {"lastInsertId", QVariant::fromValue<qint64>(sqlite3_last_insert_rowid(db))}});
+}
+
+}  // namespace host

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QHash>
+#include <tessa/engine/plugin_registry.h>
+
+struct sqlite3;
+
+namespace host {
+
+// A small plug-in over libsqlite3: open, execute, query, close. Statements always take
+// their values as bound arguments, never spliced into the SQL text.
+class SqlitePlugin : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kClassName = "SqlitePlugin";
+    static constexpr const char* kChannel = "tessa/sqlite";
+
+    static void registerWithRegistrar(tessa::PluginRegistrar* registrar);
+    ~SqlitePlugin() override;
+
+private:
+    using QObject::QObject;
+    void handle(const tessa::MethodCall& call, const tessa::MethodResult& result);
+
+    QHash<qint64, sqlite3*> _databases;
+    qint64 _nextId = 1;
+};
+
+}  // namespace host

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <tessa/engine/method_channel.h>
+#include <tessa/engine/unawaited.h>
+
+#include "main.h"
+#include "platform/window_manager.h"
+
+namespace {
+
+int argc = 1;
+char arg0[] = "app_start_tests";
+char* argv[] = {arg0, nullptr};
+
+QApplication& application() {
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// A scripted window control: records each call and answers from a small window model.
+struct FakeWindow {
+    QStringList calls;
+    bool fullScreen = false, maximized = false, minimized = false;
+    QRect bounds{10, 10, 800, 600};
+    QSize minSize, maxSize;
+    QVariantMap background;
+
+    void install() {
+        tessa::ChannelRegistry::instance().setHandler(
+            "tessa/window_control", [this](const tessa::MethodCall& call, const tessa::MethodResult& result) {
+                calls << call.method;
+                const QVariantMap a = call.arguments.toMap();
+                const QString& m = call.method;
+                if (m == "isFullScreen") return result.success(fullScreen);
+                if (m == "isMaximized") return result.success(maximized);
+                if (m == "isMinimized") return result.success(minimized);
+                if (m == "setFullScreen") fullScreen = a["isFullScreen"].toBool();
+                if (m == "unmaximize") maximized = false;
+                if (m == "restore") minimized = false;
+                if (m == "getBounds")
+                    return result.success(QVariantMap{{"x", bounds.x()}, {"y", bounds.y()}, {"width", bounds.width()}, {"height", bounds.height()}});
+                if (m == "setBounds") {
+                    if (a.contains("width")) bounds.setSize(QSize(a["width"].toInt(), a["height"].toInt()));
+                    if (a.contains("x")) bounds.moveTopLeft(QPoint(a["x"].toInt(), a["y"].toInt()));
+                }
+                if (m == "setMinimumSize") minSize = QSize(a["width"].toInt(), a["height"].toInt());
+                if (m == "setMaximumSize") maxSize = QSize(a["width"].toInt(), a["height"].toInt());
+                if (m == "setBackgroundColor") background = a;
+                result.success();
+            });
+        tessa::ChannelRegistry::instance().setHandler(
+            "tessa/screen_geometry", [](const tessa::MethodCall& call, const tessa::MethodResult& result) {
+                const QVariantMap display{{"id", "d"},
+                                          {"bounds", QVariantMap{{"x", 0}, {"y", 0}, {"width", 1920}, {"height", 1080}}},
+                                          {"visibleBounds", QVariantMap{{"x", 0}, {"y", 40}, {"width", 1920}, {"height", 1040}}}};
+                if (call.method == "getCursorScreenPoint") return result.success(QVariantMap{{"x", 5}, {"y", 5}});
+                if (call.method == "getAllDisplays") return result.success(QVariantList{display});
+                result.success(display);
+            });
+    }
+};
+
+void runUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i) QCoreApplication::processEvents();
+}
+
+QCoro::Task<> showThenFocus() {
+    co_await app::WindowManager::show();
+    co_await app::WindowManager::focus();
+}
+
+QCoro::Task<> prepare() { return app::WindowManager::waitUntilReadyToShow(app::startWindowOptions(), showThenFocus); }
+
+TEST(WindowPreparation, StepsInOrderWithTheStartOptions) {
+    application();
+    FakeWindow window;
+    window.install();
+    tessa::unawaited(prepare());
+    runUntil([&] { return window.calls.contains("focus"); });
+    EXPECT_EQ(window.calls.join(','),
+              "waitUntilReadyToShow,setTitleBarStyle,isFullScreen,isMaximized,isMinimized,setBounds,getBounds,"
+              "setBounds,setMinimumSize,setMaximumSize,setBackgroundColor,setSkipTaskbar,show,focus");
+    EXPECT_EQ(window.bounds, QRect(660, 160, 600, 800));
+    EXPECT_EQ(window.minSize, QSize(300, 400));
+    EXPECT_EQ(window.maxSize, QSize(600, 800));
+    EXPECT_EQ(window.background, (QVariantMap{{"alpha", 0}, {"red", 0}, {"green", 0}, {"blue", 0}}));
+}
+
+}  // namespace
