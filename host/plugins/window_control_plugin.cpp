@@ -65,16 +65,13 @@ void WindowControlPlugin::handle(const tessa::MethodCall& call, const tessa::Met
         w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
         return result.success();
     }
-    if (m == QLatin1String("getBounds")) return result.success(rectToMap(w->geometry()));
+    // Bounds are the outer frame (what the user sees and what is centred); a size set is the
+    // content's size, the area App draws in.
+    if (m == QLatin1String("getBounds")) return result.success(rectToMap(w->frameGeometry()));
     if (m == QLatin1String("setBounds")) {
-        QRect rect = w->geometry();
-        if (args.contains("x") && args.contains("y")) rect.moveTopLeft(QPoint(args.value("x").toInt(), args.value("y").toInt()));
         if (args.contains("width") && args.contains("height"))
-            rect.setSize(QSize(args.value("width").toInt(), args.value("height").toInt())
-                             .expandedTo(w->minimumSize())
-                             .boundedTo(w->maximumSize()));
-        w->setGeometry(rect);
-        qCDebug(lcWindow).noquote() << "bounds" << w->geometry();
+            w->resize(QSize(args.value("width").toInt(), args.value("height").toInt()));
+        if (args.contains("x") && args.contains("y")) w->move(args.value("x").toInt(), args.value("y").toInt());
         return result.success();
     }
     if (m == QLatin1String("setMinimumSize")) {
@@ -110,7 +107,7 @@ void WindowControlPlugin::handle(const tessa::MethodCall& call, const tessa::Met
         w->show();
         w->raise();
         w->activateWindow();
-        qCDebug(lcWindow).noquote() << "shown" << w->geometry();
+        qCDebug(lcWindow).noquote() << "shown frame" << w->frameGeometry() << "content" << w->geometry();
         return result.success();
     }
     if (m == QLatin1String("isVisible")) return result.success(w->isVisible());

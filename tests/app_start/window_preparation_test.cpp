@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/event_loop.h"
+
 #include <QApplication>
 #include <tessa/engine/method_channel.h>
 #include <tessa/engine/unawaited.h>
@@ -9,14 +11,7 @@
 
 namespace {
 
-int argc = 1;
-char arg0[] = "app_start_tests";
-char* argv[] = {arg0, nullptr};
 
-QApplication& application() {
-    static QApplication app(argc, argv);
-    return app;
-}
 
 // A scripted window control: records each call and answers from a small window model.
 struct FakeWindow {
@@ -61,9 +56,6 @@ struct FakeWindow {
     }
 };
 
-void runUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 1000 && !done(); ++i) QCoreApplication::processEvents();
-}
 
 QCoro::Task<> showThenFocus() {
     co_await app::WindowManager::show();
@@ -73,11 +65,10 @@ QCoro::Task<> showThenFocus() {
 QCoro::Task<> prepare() { return app::WindowManager::waitUntilReadyToShow(app::startWindowOptions(), showThenFocus); }
 
 TEST(WindowPreparation, StepsInOrderWithTheStartOptions) {
-    application();
     FakeWindow window;
     window.install();
     tessa::unawaited(prepare());
-    runUntil([&] { return window.calls.contains("focus"); });
+    testing_support::runUntil([&] { return window.calls.contains("focus"); });
     EXPECT_EQ(window.calls.join(','),
               "waitUntilReadyToShow,setTitleBarStyle,isFullScreen,isMaximized,isMinimized,setBounds,getBounds,"
               "setBounds,setMinimumSize,setMaximumSize,setBackgroundColor,setSkipTaskbar,show,focus");

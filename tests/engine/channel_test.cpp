@@ -1,115 +1,167 @@
+// Channels, event streams, textures and the frame scheduler of the engine layer.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
-#include <QSize>
+#include "support/event_loop.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QThread>
+#include <QWidget>
 #include <optional>
+#include <tessa/engine/event_stream.h>
+#include <tessa/engine/frame_scheduler.h>
 #include <tessa/engine/method_channel.h>
+#include <tessa/engine/texture.h>
 #include <tessa/engine/unawaited.h>
+#include <thread>
 
 namespace {
 
-int argc = 1;
-char arg0[] = "engine_tests";
-char* argv[] = {arg0, nullptr};
 
-QCoreApplication& app() {
-    static QCoreApplication application(argc, argv);
-    return application;
-}
+class Engine : public ::testing::Test {
+protected:
+    void TearDown() override { tessa::ChannelRegistry::instance().setHandler("test/channel", nullptr); }
 
-QCoro::Task<> callTwice(QString* out) {
-    tessa::MethodChannel channel(QStringLiteral("test/echo"));
-    const QVariant first = co_await channel.invoke(QStringLiteral("echo"), 1);
-    const QVariant second = co_await channel.invoke(QStringLiteral("echo"), 2);
-    *out = first.toString() + second.toString();
-}
-
-TEST(Channel, RepliesArriveOnALaterTurn) {
-    app();
-    tessa::ChannelRegistry::instance().setHandler(
-        "test/echo", [](const tessa::MethodCall& call, const tessa::MethodResult& result) { result.success(call.arguments); });
-    QString out;
-    tessa::unawaited(callTwice(&out));
-    EXPECT_TRUE(out.isEmpty());
-    for (int i = 0; i < 10 && out.isEmpty(); ++i) QCoreApplication::processEvents();
-    EXPECT_EQ(out, "12");
-}
-
-}  // namespace
-namespace {
-QCoro::Task<> send(QString method, QVariant args = {}) {
-    co_await tessa::MethodChannel(QStringLiteral("test/echo")).invoke(std::move(method), std::move(args));
-}
-QCoro::Task<> wrapper() { return send(QStringLiteral("x")); }
-QCoro::Task<> outer(bool* done) {
-    co_await wrapper();
-    co_await wrapper();
-    *done = true;
-}
-TEST(Channel, WrappedSend) {
-    app();
-    bool done = false;
-    tessa::unawaited(outer(&done));
-    for (int i = 0; i < 10 && !done; ++i) QCoreApplication::processEvents();
-    EXPECT_TRUE(done);
-}
-}  // namespace
-namespace {
-struct Opts { std::optional<QSize> a; std::optional<QString> t; };
-QCoro::Task<> prep(Opts o, std::function<QCoro::Task<>()> ready, bool* done) {
-    co_await tessa::MethodChannel(QStringLiteral("test/echo")).invoke(QStringLiteral("w"));
-    if (o.a) co_await wrapper();
-    if (ready) co_await ready();
-    *done = true;
-}
-QCoro::Task<> outer2(bool* done) {
-    co_await wrapper();
-    tessa::unawaited(prep(Opts{QSize(1,2), {}}, []() -> QCoro::Task<> { co_await wrapper(); }, done));
-}
-TEST(Channel, UnawaitedInsideCoroutine) {
-    app();
-    bool done = false;
-    tessa::unawaited(outer2(&done));
-    for (int i = 0; i < 20 && !done; ++i) QCoreApplication::processEvents();
-    EXPECT_TRUE(done);
-}
-}  // namespace
-#include <QColor>
-namespace {
-struct WO {
-    std::optional<QSize> size; std::optional<bool> center; std::optional<QSize> minimumSize; std::optional<QSize> maximumSize;
-    std::optional<bool> alwaysOnTop; std::optional<bool> fullScreen; std::optional<QColor> backgroundColor;
-    std::optional<bool> skipTaskbar; std::optional<QString> title; std::optional<int> titleBarStyle; std::optional<bool> wbv;
 };
-QCoro::Task<> prep3(WO o, bool* done) {
-    co_await tessa::MethodChannel(QStringLiteral("test/echo")).invoke(QStringLiteral("w"));
-    if (o.size) co_await wrapper();
-    *done = true;
-}
-QCoro::Task<> prep3w(bool* done) { WO o; o.size = QSize(1,1); o.backgroundColor = QColor(0,0,0,0); return prep3(o, done); }
-TEST(Channel, BigOptions) {
-    app();
+
+// The outcome of one call: its value or the error it threw.
+struct Outcome {
     bool done = false;
-    tessa::unawaited(prep3w(&done));
-    for (int i = 0; i < 20 && !done; ++i) QCoreApplication::processEvents();
-    EXPECT_TRUE(done);
+    QVariant value;
+    std::exception_ptr error;
+};
+
+QCoro::Task<> callInto(Outcome* outcome, QString method, QVariant args) {
+    try {
+        outcome->value = co_await tessa::MethodChannel(QStringLiteral("test/channel")).invoke(method, args);
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->done = true;
 }
-}  // namespace
-namespace {
-struct WM { static QCoro::Task<> prep4(WO o, bool* done); };
-QCoro::Task<> WM::prep4(WO o, bool* done) {
-    co_await tessa::MethodChannel(QStringLiteral("test/echo")).invoke(QStringLiteral("w"));
-    if (o.size) co_await wrapper();
-    *done = true;
+
+TEST_F(Engine, RepliesArriveOnALaterTurnOfTheEventLoop) {
+    tessa::ChannelRegistry::instance().setHandler(
+        "test/channel", [](const tessa::MethodCall& call, const tessa::MethodResult& result) { result.success(call.arguments); });
+    Outcome outcome;
+    tessa::unawaited(callInto(&outcome, "echo", 42));
+    EXPECT_FALSE(outcome.done);  // the handler answered at once, the caller hears it later
+    testing_support::runUntil([&] { return outcome.done; });
+    EXPECT_EQ(outcome.value.toInt(), 42);
+    EXPECT_FALSE(outcome.error);
 }
-QCoro::Task<> prep4w(bool* done) { WO o; o.size = QSize(1,1); return WM::prep4(o, done); }
-TEST(Channel, StaticMember) {
-    app();
-    bool done = false;
-    tessa::unawaited(prep4w(&done));
-    for (int i = 0; i < 20 && !done; ++i) QCoreApplication::processEvents();
-    EXPECT_TRUE(done);
+
+TEST_F(Engine, AChannelNobodyHandlesFailsWithNotImplemented) {
+    Outcome outcome;
+    tessa::unawaited(callInto(&outcome, "anything", {}));
+    testing_support::runUntil([&] { return outcome.done; });
+    ASSERT_TRUE(outcome.error);
+    EXPECT_THROW(std::rethrow_exception(outcome.error), tessa::MissingPluginError);
 }
+
+TEST_F(Engine, PlatformErrorsAndUnknownMethodsReachTheCaller) {
+    tessa::ChannelRegistry::instance().setHandler("test/channel", [](const tessa::MethodCall& call, const tessa::MethodResult& result) {
+        if (call.method == "fail") return result.error("bad", "it failed");
+        result.notImplemented();
+    });
+    Outcome failed, unknown;
+    tessa::unawaited(callInto(&failed, "fail", {}));
+    tessa::unawaited(callInto(&unknown, "other", {}));
+    testing_support::runUntil([&] { return failed.done && unknown.done; });
+    try {
+        std::rethrow_exception(failed.error);
+    } catch (const tessa::PlatformError& e) {
+        EXPECT_EQ(e.code(), "bad");
+        EXPECT_EQ(e.message(), "it failed");
+    }
+    EXPECT_THROW(std::rethrow_exception(unknown.error), tessa::MissingPluginError);
+}
+
+TEST_F(Engine, AReplyFromAnotherThreadArrivesOnTheUiThreadOnce) {
+    tessa::ChannelRegistry::instance().setHandler("test/channel", [](const tessa::MethodCall&, const tessa::MethodResult& result) {
+        std::thread([result] {
+            result.success(QVariant::fromValue<qulonglong>(reinterpret_cast<quintptr>(QThread::currentThread())));
+            result.success(0);  // a second reply is ignored
+        }).detach();
+    });
+    Outcome outcome;
+    QThread* uiThread = QThread::currentThread();
+    bool resumedOnUiThread = false;
+    auto task = [&]() -> QCoro::Task<> {
+        co_await callInto(&outcome, "work", {});
+        resumedOnUiThread = QThread::currentThread() == uiThread;
+    };
+    tessa::unawaited(task());
+    testing_support::runUntil([&] { return outcome.done; });
+    EXPECT_TRUE(resumedOnUiThread);
+    EXPECT_NE(outcome.value.toULongLong(), 0u);
+}
+
+TEST_F(Engine, EventStreamsDeliverLaterAndStopWithTheirContext) {
+    QList<int> received;
+    auto context = std::make_unique<QObject>();
+    tessa::EventStream("test/events").listen(context.get(), [&](const QVariant& v) { received << v.toInt(); });
+    tessa::EventSink sink("test/events");
+    sink.send(1);
+    std::thread([sink] { sink.send(2); }).join();
+    EXPECT_TRUE(received.isEmpty());
+    testing_support::runUntil([&] { return received.size() == 2; });
+    EXPECT_EQ(received, (QList<int>{1, 2}));
+
+    context.reset();
+    sink.send(3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received, (QList<int>{1, 2}));
+}
+
+TEST_F(Engine, TextureCoalescesFramesAndReportsItsDisplaySize) {
+    tessa::Texture texture;
+    int notifications = 0;
+    QSize reported;
+    QObject::connect(&texture, &tessa::Texture::frameAvailable, [&] { ++notifications; });
+    QObject::connect(&texture, &tessa::Texture::displaySizeChanged, [&](QSize s) { reported = s; });
+    for (int i = 1; i <= 3; ++i) texture.publish(QImage(i, i, QImage::Format_RGBX8888));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(texture.currentFrame().size(), QSize(3, 3));
+    texture.setDisplaySize(QSize(600, 338));
+    EXPECT_EQ(reported, QSize(600, 338));
+}
+
+// Records whether a frame was being produced while it painted.
+class ProbeWidget : public QWidget {
+public:
+    bool paintedInFrame = false;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        paintedInFrame = tessa::FrameScheduler::instance().isProducingFrame();
+        QPainter(this).fillRect(rect(), Qt::black);
+    }
+};
+
+TEST_F(Engine, PostFrameCallbacksRunRightAfterThePaint) {
+    ProbeWidget window;
+    window.resize(100, 100);
+    tessa::FrameScheduler::instance().attach(&window);
+    window.show();
+    testing_support::runUntil([&] { return window.paints > 0; });
+
+    bool ranOutsideFrame = false;
+    int paintsWhenRan = -1;
+    window.update();
+    tessa::FrameScheduler::instance().addPostFrameCallback([&] {
+        ranOutsideFrame = !tessa::FrameScheduler::instance().isProducingFrame();
+        paintsWhenRan = window.paints;
+    });
+    const int before = window.paints;
+    testing_support::runUntil([&] { return paintsWhenRan >= 0; });
+    EXPECT_TRUE(window.paintedInFrame);
+    EXPECT_TRUE(ranOutsideFrame);
+    EXPECT_EQ(paintsWhenRan, before + 1);
+    tessa::FrameScheduler::instance().attach(nullptr);
+}
+
 }  // namespace
