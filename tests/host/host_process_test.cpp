@@ -109,7 +109,7 @@ TEST(HostProcess, MissingAppLibraryIsNamedAndFails) {
 
 TEST(HostProcess, AppLibraryWithoutEntryPointIsNamedAndFails) {
     BrokenInstall install;
-    QFile::copy(kBinDir + "/libtessa_engine.so", install.dir.filePath("libApp.so"));
+    QFile::copy(kBinDir + "/liblibrary_without_entry_point.so", install.dir.filePath("libApp.so"));
     const QString err = install.run();
     EXPECT_TRUE(err.contains("has no entry point tessa_app_main")) << err.toStdString();
 }
