@@ -1,0 +1,67 @@
+#include "widget/srt_file.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+#include <QThreadPool>
+#include <coroutine>
+#include <exception>
+#include <optional>
+
+#include "widget/srt_parser.h"
+
+namespace app {
+
+namespace {
+
+std::vector<Subtitle> readAndParse(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw SrtParseError(0, "cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw SrtParseError(0, "cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+    return parseSrt(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
+
+// Runs the read and the parse on a pool thread and resumes the waiting coroutine on the UI
+// thread, through a queued call on the application object.
+class ParseOffThread {
+public:
+    explicit ParseOffThread(QString path) : _path(std::move(path)) {}
+
+    bool await_ready() const noexcept { return false; }
+
+    void await_suspend(std::coroutine_handle<> waiter) {
+        QPointer<QCoreApplication> application = QCoreApplication::instance();
+        QThreadPool::globalInstance()->start([this, waiter, application] {
+            try {
+                _result = readAndParse(_path);
+            } catch (...) {
+                _error = std::current_exception();
+            }
+            if (application)
+                QMetaObject::invokeMethod(application, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+        });
+    }
+
+    std::vector<Subtitle> await_resume() {
+        if (_error) std::rethrow_exception(_error);
+        return std::move(*_result);
+    }
+
+private:
+    QString _path;
+    std::optional<std::vector<Subtitle>> _result;
+    std::exception_ptr _error;
+};
+
+QCoro::Task<std::vector<Subtitle>> parseOffThread(QString path) {
+    co_return co_await ParseOffThread(std::move(path));
+}
+
+}  // namespace
+
+QCoro::Task<std::vector<Subtitle>> parseSrtFile(QString path) { return parseOffThread(std::move(path)); }
+
+}  // namespace app

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+#include "widget/subtitle.h"
+
+namespace app {
+
+// The page's parse of a subtitle file: reads and parses it off the UI thread and completes
+// on the UI thread with the cues in file order, or fails with an SrtParseError (an unreadable
+// file included). Prints and shows nothing. Parses under way at once share nothing.
+QCoro::Task<std::vector<Subtitle>> parseSrtFile(QString path);
+
+}  // namespace app

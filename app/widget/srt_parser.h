@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "widget/subtitle.h"
+
+namespace app {
+
+// A subtitle file that breaks the SRT layout. The message names the line (counted from 1)
+// and the reason, e.g. "line 7: time code without ','"; `line()` is 0 when the failure
+// concerns no particular line.
+class SrtParseError : public std::runtime_error {
+public:
+    SrtParseError(qint64 line, const std::string& reason);
+
+    qint64 line() const { return _line; }
+
+private:
+    qint64 _line;
+};
+
+// Parses the bytes of a whole subtitle file: UTF-8 (a leading byte-order mark is dropped),
+// lines ended by LF, CR LF or a lone CR, each cue an index line, a time line, its text lines
+// up to the first empty line, and one empty line. All or nothing: throws SrtParseError at
+// the first departure from the layout. Needs no UI and keeps nothing between calls.
+std::vector<Subtitle> parseSrt(std::string_view bytes);
+
+// One time code of the layout HH:MM:SS,mmm as a duration; no field is range-tested and the
+// millisecond field is a count. Throws SrtParseError (line 0) on a malformed code.
+std::chrono::microseconds _parseTimeCode(const QString& code);
+
+}  // namespace app
