@@ -1,12 +1,172 @@
 #include "key_value_store_plugin.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QStandardPaths>
+#include <cstdio>
+
+#include "key_value_store_file.h"
+
 namespace host {
 
+namespace {
+
+void printLine(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
+}
+
+// The kind each setter stores, checked against the value it was handed.
+std::optional<QVariant> valueFor(const QString& method, const QVariant& value) {
+    if (method == QLatin1String("setInt")) {
+        bool ok = false;
+        const qint64 integer = value.toLongLong(&ok);
+        const int type = value.typeId();
+        if (!ok || (type != QMetaType::Int && type != QMetaType::LongLong && type != QMetaType::UInt))
+            return std::nullopt;
+        return QVariant(integer);
+    }
+    if (method == QLatin1String("setString")) {
+        if (value.typeId() != QMetaType::QString) return std::nullopt;
+        return value;
+    }
+    if (method == QLatin1String("setStringList")) {
+        if (value.typeId() == QMetaType::QStringList) return QVariant(value.toStringList());
+        if (value.typeId() != QMetaType::QVariantList) return std::nullopt;
+        QStringList list;
+        for (const QVariant& element : value.toList()) {
+            if (element.typeId() != QMetaType::QString) return std::nullopt;
+            list.append(element.toString());
+        }
+        return QVariant(list);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 void KeyValueStorePlugin::registerWithRegistrar(tessa::PluginRegistrar* registrar) {
-    new KeyValueStorePlugin(registrar);
-    registrar->setMethodCallHandler(kChannel, [](const tessa::MethodCall&, const tessa::MethodResult& result) {
-        result.notImplemented();
+    auto* plugin = new KeyValueStorePlugin(defaultFilePath(), registrar);
+    registrar->setMethodCallHandler(kChannel, [plugin](const tessa::MethodCall& call, const tessa::MethodResult& result) {
+        plugin->handle(call, result);
     });
+}
+
+QString KeyValueStorePlugin::defaultFilePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/settings.json");
+}
+
+KeyValueStorePlugin::KeyValueStorePlugin(QString filePath, QObject* parent)
+    : QObject(parent), _filePath(std::move(filePath)) {
+    _writer.setMaxThreadCount(1);
+    _flushTimer.setSingleShot(true);
+    _flushTimer.setInterval(kCoalesceMilliseconds);
+    connect(&_flushTimer, &QTimer::timeout, this, &KeyValueStorePlugin::flush);
+    // The host leaves its event loop normally on quit and on SIGTERM/SIGINT.
+    if (auto* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &KeyValueStorePlugin::flushAndWait);
+}
+
+KeyValueStorePlugin::~KeyValueStorePlugin() { flushAndWait(); }
+
+void KeyValueStorePlugin::handle(const tessa::MethodCall& call, const tessa::MethodResult& result) {
+    ensureLoaded();
+    const QVariantMap arguments = call.arguments.toMap();
+    const QString key = arguments.value(QStringLiteral("key")).toString();
+    const bool hasKey = arguments.value(QStringLiteral("key")).typeId() == QMetaType::QString;
+    if (call.method == QLatin1String("getAll")) {
+        result.success(_values);
+        return;
+    }
+    if (call.method == QLatin1String("remove")) {
+        if (!hasKey) {
+            result.error(QStringLiteral("bad-arguments"), QStringLiteral("remove needs a text \"key\""));
+            return;
+        }
+        remove(key);
+        result.success(true);
+        return;
+    }
+    if (call.method == QLatin1String("setInt") || call.method == QLatin1String("setString") ||
+        call.method == QLatin1String("setStringList")) {
+        const std::optional<QVariant> value = valueFor(call.method, arguments.value(QStringLiteral("value")));
+        if (!hasKey || !value) {
+            result.error(QStringLiteral("bad-arguments"),
+                         call.method + QStringLiteral(" needs a text \"key\" and a \"value\" of its kind"));
+            return;
+        }
+        set(key, *value);
+        result.success(true);
+        return;
+    }
+    result.notImplemented();
+}
+
+void KeyValueStorePlugin::ensureLoaded() {
+    if (_loaded) return;
+    _loaded = true;
+    QFile file(_filePath);
+    if (!file.exists()) return;
+    QString error;
+    std::optional<QVariantMap> values;
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+    } else {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            error = file.errorString();
+        else
+            values = key_value_store_file::decode(bytes, &error);
+    }
+    if (values) {
+        _values = std::move(*values);
+        return;
+    }
+    const QString movedTo = key_value_store_file::moveAside(_filePath);
+    if (movedTo.isEmpty()) {
+        _persist = false;
+        printLine(QStringLiteral("key-value store: %1 is unreadable (%2) and cannot be moved aside; "
+                                 "starting empty, settings will not be saved")
+                      .arg(_filePath, error));
+    } else {
+        printLine(QStringLiteral("key-value store: %1 is unreadable (%2); moved to %3, starting empty")
+                      .arg(_filePath, error, movedTo));
+    }
+}
+
+void KeyValueStorePlugin::set(const QString& key, const QVariant& value) {
+    _values.insert(key, value);
+    scheduleFlush();
+}
+
+void KeyValueStorePlugin::remove(const QString& key) {
+    if (_values.remove(key) > 0) scheduleFlush();
+}
+
+void KeyValueStorePlugin::scheduleFlush() {
+    _dirty = true;
+    if (!_flushTimer.isActive()) _flushTimer.start();
+}
+
+void KeyValueStorePlugin::flush() {
+    _flushTimer.stop();
+    if (!_dirty || !_persist) return;
+    _dirty = false;
+    // Each snapshot is a whole file; one that a newer snapshot has overtaken is skipped.
+    const quint64 snapshot = ++*_latestSnapshot;
+    _writer.start([bytes = key_value_store_file::encode(_values), path = _filePath,
+                   latest = _latestSnapshot, snapshot] {
+        if (snapshot != latest->load()) return;
+        QString error;
+        if (!key_value_store_file::writeAtomically(path, bytes, &error))
+            std::fprintf(stderr, "key-value store: cannot write %s: %s\n", qPrintable(path), qPrintable(error));
+    });
+}
+
+void KeyValueStorePlugin::flushAndWait() {
+    flush();
+    _writer.waitForDone();
 }
 
 }  // namespace host

@@ -1,20 +1,59 @@
 #pragma once
 
+#include <QThreadPool>
+#include <QTimer>
+#include <QVariantMap>
+#include <atomic>
+#include <memory>
 #include <tessa/engine/plugin_registry.h>
 
 namespace host {
 
-// Placeholder until the persistent store lands: registers the channel, answers nothing.
+// The persistent key-value store: integers, texts and lists of texts by key, in one file
+// under the user's configuration folder. Values are held in memory, so a write is seen by
+// every later read at once; writes in quick succession are coalesced into one atomic
+// replacement of the file on a background thread, and whatever is pending is written
+// before the application exits. A damaged file is moved aside and the store starts empty.
+//
+// Methods: "getAll" → map of every key to its value; "setInt", "setString",
+// "setStringList" with {"key", "value"}; "remove" with {"key"}.
 class KeyValueStorePlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kClassName = "KeyValueStorePlugin";
     static constexpr const char* kChannel = "tessa/key_value_store";
+    // How long a write waits for more writes before the file is replaced.
+    static constexpr int kCoalesceMilliseconds = 100;
 
     static void registerWithRegistrar(tessa::PluginRegistrar* registrar);
 
+    // The settings file: "settings.json" in the application's configuration folder.
+    static QString defaultFilePath();
+
+    KeyValueStorePlugin(QString filePath, QObject* parent);
+    ~KeyValueStorePlugin() override;
+
+    void handle(const tessa::MethodCall& call, const tessa::MethodResult& result);
+
+    // Writes what is pending now and waits until the file holds it.
+    void flushAndWait();
+
 private:
-    using QObject::QObject;
+    void ensureLoaded();
+    void set(const QString& key, const QVariant& value);
+    void remove(const QString& key);
+    void scheduleFlush();
+    void flush();
+
+    QString _filePath;
+    bool _loaded = false;
+    bool _dirty = false;
+    // False when a damaged file could not be moved aside: it is then never overwritten.
+    bool _persist = true;
+    QVariantMap _values;
+    QTimer _flushTimer;
+    QThreadPool _writer;  // one thread: snapshots are written in the order they were taken
+    std::shared_ptr<std::atomic<quint64>> _latestSnapshot = std::make_shared<std::atomic<quint64>>(0);
 };
 
 }  // namespace host

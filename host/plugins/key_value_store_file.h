@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+namespace host {
+
+// The on-disk form of the key-value store: one JSON object, integers as numbers, texts as
+// strings, lists of texts as arrays of strings.
+namespace key_value_store_file {
+
+// The values, or none with `error` set when the bytes are not a store file.
+std::optional<QVariantMap> decode(const QByteArray& bytes, QString* error);
+QByteArray encode(const QVariantMap& values);
+
+// Replaces the file at `path` with `bytes` so that a crash at any moment leaves either the
+// old or the new content: a temporary file in the same folder, flushed and synced, renamed
+// over the old one, then the folder synced so the rename itself is durable.
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error);
+
+// Renames a damaged file out of the way ("<path>.corrupt-<time>"), never writing into it.
+// Returns the new path, or an empty text when the rename failed.
+QString moveAside(const QString& path);
+
+}  // namespace key_value_store_file
+}  // namespace host
