@@ -38,10 +38,9 @@ QWidget* makeVideoPlaceholder() {
 VideoPlayerPageState::VideoPlayerPageState(QWidget* parent) : QWidget(parent) {
     initState();
     for (int index = 0; index < int(_buttons.size()); ++index) {
-        auto* button = new QPushButton(kButtonLabels[index], this);
+        auto* button = new toolkit::FlatButton(kButtonLabels[index], this);
         button->setFont(toolkit::pixelFont(14, QFont::Medium));
-        button->setCursor(Qt::PointingHandCursor);
-        connect(button, &QPushButton::clicked, this, [this, index] { tessa::unawaited(_onBtnPress(index)); });
+        connect(button, &toolkit::FlatButton::clicked, this, [this, index] { tessa::unawaited(_onBtnPress(index)); });
         _buttons[index] = button;
     }
     build();
@@ -61,12 +60,8 @@ QSize VideoPlayerPageState::_window() const {
 }
 
 void VideoPlayerPageState::build() {
-    const QString face = nightMode ? QStringLiteral("black") : QStringLiteral("white");
-    const QString style = QStringLiteral(
-                              "QPushButton, QPushButton:hover, QPushButton:pressed, QPushButton:focus {"
-                              " color: %1; background-color: %2; border: none; border-radius: 4px; }")
-                              .arg(toolkit::colors::lightBlue.name(), face);
-    for (QPushButton* button : _buttons) button->setStyleSheet(style);
+    const QColor face = nightMode ? toolkit::colors::black : toolkit::colors::white;
+    for (toolkit::FlatButton* button : _buttons) button->setColors(toolkit::colors::lightBlue, face);
 
     QWidget* area = safeAreaPlayerUI();
     if (area != _videoArea) {

@@ -2,10 +2,10 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QWidget>
 #include <array>
 #include <qcoro/qcorotask.h>
+#include <toolkit/flat_button.h>
 
 namespace app {
 
@@ -49,7 +49,7 @@ public:
 
     QWidget* videoArea() const { return _videoArea; }
     QWidget* subView() const { return _subView; }
-    QPushButton* button(int index) const { return _buttons.at(index); }
+    toolkit::FlatButton* button(int index) const { return _buttons.at(index); }
 
     QCoro::Task<> _onBtnPress(int index);
 
@@ -68,7 +68,7 @@ private:
 
     QPointer<QWidget> _videoArea;
     QPointer<QWidget> _subView;
-    std::array<QPushButton*, 4> _buttons{};
+    std::array<toolkit::FlatButton*, 4> _buttons{};
 };
 
 }  // namespace detail

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QPushButton>
 #include <QWidget>
 
 #include "main.h"
