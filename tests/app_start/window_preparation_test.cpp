@@ -7,6 +7,7 @@
 #include <tessa/engine/unawaited.h>
 
 #include "main.h"
+#include "platform/system_chrome.h"
 #include "platform/window_manager.h"
 
 namespace {
@@ -16,6 +17,7 @@ namespace {
 // A scripted window control: records each call and answers from a small window model.
 struct FakeWindow {
     QStringList calls;
+    QString failingMethod;
     bool fullScreen = false, maximized = false, minimized = false;
     QRect bounds{10, 10, 800, 600};
     QSize minSize, maxSize;
@@ -25,6 +27,7 @@ struct FakeWindow {
         tessa::ChannelRegistry::instance().setHandler(
             "tessa/window_control", [this](const tessa::MethodCall& call, const tessa::MethodResult& result) {
                 calls << call.method;
+                if (call.method == failingMethod) return result.error("window", "cannot " + call.method);
                 const QVariantMap a = call.arguments.toMap();
                 const QString& m = call.method;
                 if (m == "isFullScreen") return result.success(fullScreen);
@@ -76,6 +79,47 @@ TEST(WindowPreparation, StepsInOrderWithTheStartOptions) {
     EXPECT_EQ(window.minSize, QSize(300, 400));
     EXPECT_EQ(window.maxSize, QSize(600, 800));
     EXPECT_EQ(window.background, (QVariantMap{{"alpha", 0}, {"red", 0}, {"green", 0}, {"blue", 0}}));
+}
+
+TEST(WindowPreparation, AWindowBroughtBackFullScreenMaximisedAndMinimisedReturnsToNormalFirst) {
+    FakeWindow window;
+    window.fullScreen = window.maximized = window.minimized = true;
+    window.install();
+    tessa::unawaited(prepare());
+    testing_support::runUntil([&] { return window.calls.contains("focus"); });
+    const QStringList calls = window.calls;
+    EXPECT_EQ(calls.mid(2, 7), (QStringList{"isFullScreen", "setFullScreen", "isMaximized", "unmaximize", "isMinimized",
+                                            "restore", "setBounds"}));
+    EXPECT_FALSE(window.fullScreen || window.maximized || window.minimized);
+    EXPECT_EQ(window.bounds.size(), QSize(600, 800));
+}
+
+TEST(WindowPreparation, AFailingStepStopsTheRestAndSurfacesAsAnUnhandledError) {
+    FakeWindow window;
+    window.failingMethod = "setMinimumSize";
+    window.install();
+    ::testing::internal::CaptureStderr();
+    tessa::unawaited(prepare());
+    testing_support::runUntil([&] { return window.calls.contains("setMinimumSize"); });
+    testing_support::runUntil([] { return false; }, 50);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(window.calls.last(), "setMinimumSize");
+    EXPECT_FALSE(window.calls.contains("show"));
+    EXPECT_NE(err.find("Unhandled Exception: PlatformException(window, cannot setMinimumSize)"), std::string::npos) << err;
+}
+
+TEST(SystemChrome, OrientationRequestsFindNoHandlerAndAreSwallowed) {
+    bool finished = false;
+    const QList<app::DeviceOrientation> landscape{app::DeviceOrientation::landscapeLeft};
+    auto request = [&]() -> QCoro::Task<> {
+        co_await app::SystemChrome::setPreferredOrientations(landscape);
+        finished = true;
+    };
+    ::testing::internal::CaptureStderr();
+    tessa::unawaited(request());
+    testing_support::runUntil([&] { return finished; });
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().find("Unhandled"), std::string::npos);
 }
 
 }  // namespace
