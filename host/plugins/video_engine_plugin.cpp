@@ -1,12 +1,101 @@
 #include "video_engine_plugin.h"
 
+#include <QMetaObject>
+#include <tessa/engine/texture.h>
+
+#include "video_engine_instance.h"
+
 namespace host {
 
+namespace {
+qint64 playerIdOf(const QVariant& arguments) { return arguments.toMap().value(QStringLiteral("playerId")).toLongLong(); }
+}  // namespace
+
 void VideoEnginePlugin::registerWithRegistrar(tessa::PluginRegistrar* registrar) {
-    new VideoEnginePlugin(registrar);
-    registrar->setMethodCallHandler(kChannel, [](const tessa::MethodCall&, const tessa::MethodResult& result) {
-        result.notImplemented();
+    auto* plugin = new VideoEnginePlugin(registrar);
+    registrar->setMethodCallHandler(kChannel, [plugin = QPointer(plugin)](const tessa::MethodCall& call,
+                                                                          const tessa::MethodResult& result) {
+        if (!plugin) {
+            result.error(QStringLiteral("engine"), QStringLiteral("the video engine is gone"));
+            return;
+        }
+        plugin->handle(call, result);
     });
+}
+
+VideoEnginePlugin::VideoEnginePlugin(QObject* parent) : QObject(parent) {
+    _engineThread.setObjectName(QStringLiteral("video engine"));
+    _engineThread.start();
+}
+
+VideoEnginePlugin::~VideoEnginePlugin() {
+    for (qint64 id : _instances.keys()) dispose(id, Qt::BlockingQueuedConnection);
+    _engineThread.quit();
+    _engineThread.wait();
+}
+
+void VideoEnginePlugin::handle(const tessa::MethodCall& call, const tessa::MethodResult& result) {
+    const QVariantMap args = call.arguments.toMap();
+    if (call.method == QLatin1String("create")) {
+        create(args.value(QStringLiteral("path")).toString(), result);
+        return;
+    }
+    const qint64 id = playerIdOf(call.arguments);
+    VideoEngineInstance* instance = _instances.value(id);
+    if (call.method == QLatin1String("dispose")) {
+        dispose(id);
+        result.success();
+        return;
+    }
+    if (!instance) {
+        result.error(QStringLiteral("unknown-player"), QStringLiteral("no video engine instance %1").arg(id));
+        return;
+    }
+    // Every other method runs on the engine thread.
+    std::function<void()> run;
+    if (call.method == QLatin1String("initialize"))
+        run = [instance, result] { instance->initialize(result); };
+    else if (call.method == QLatin1String("value"))
+        run = [instance, result] { instance->value(result); };
+    else if (call.method == QLatin1String("play"))
+        run = [instance, result] { instance->play(result); };
+    else if (call.method == QLatin1String("pause"))
+        run = [instance, result] { instance->pause(result); };
+    else if (call.method == QLatin1String("seekTo")) {
+        const qint64 position = args.value(QStringLiteral("position")).toLongLong();
+        run = [instance, position, result] { instance->seekTo(position, result); };
+    } else {
+        result.notImplemented();
+        return;
+    }
+    QMetaObject::invokeMethod(instance, std::move(run), Qt::QueuedConnection);
+}
+
+void VideoEnginePlugin::create(const QString& path, const tessa::MethodResult& result) {
+    auto texture = std::make_shared<tessa::Texture>();
+    const qint64 textureId = tessa::TextureRegistry::instance().registerTexture(texture);
+    const qint64 id = _nextId++;
+    auto* instance = new VideoEngineInstance(id, path, std::move(texture));
+    instance->moveToThread(&_engineThread);
+    _instances.insert(id, instance);
+    _textures.insert(id, textureId);
+    QMetaObject::invokeMethod(instance, [instance, result, textureId] { instance->start(result, textureId); },
+                              Qt::QueuedConnection);
+}
+
+void VideoEnginePlugin::dispose(qint64 playerId, Qt::ConnectionType connection) {
+    VideoEngineInstance* instance = _instances.take(playerId);
+    if (!instance) return;
+    tessa::TextureRegistry::instance().unregisterTexture(_textures.take(playerId));
+    // The instance detaches from mpv on its own thread and is deleted there; the core is
+    // destroyed on a pool thread. The UI thread waits for none of it.
+    QMetaObject::invokeMethod(
+        instance,
+        [instance] {
+            instance->release();
+            delete instance;
+        },
+        connection);
 }
 
 }  // namespace host

@@ -1,20 +1,47 @@
 #pragma once
 
+#include <QHash>
+#include <QThread>
 #include <tessa/engine/plugin_registry.h>
 
 namespace host {
 
-// Placeholder until the video engine lands: registers the channel, answers nothing.
+class VideoEngineInstance;
+
+// The video engine on libmpv: one mpv core per opened file. Every core lives on the
+// plug-in's own engine thread, so the UI thread only receives finished values and frames.
+//
+// Methods (arguments in a map):
+//   create {path}                 -> {playerId, textureId}
+//   initialize {playerId}         -> value; fails when the file cannot be opened as a video
+//   value / play / pause {playerId} -> value
+//   seekTo {playerId, position}   -> value once playback restarted at the target (microseconds)
+//   dispose {playerId}            -> nothing; the core is destroyed in the background
+// Values: {playerId, seq, duration, position (microseconds), isPlaying, isInitialized, width, height},
+// also sent on the event stream kEvents on every change.
 class VideoEnginePlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kClassName = "VideoEnginePlugin";
     static constexpr const char* kChannel = "tessa/video_engine";
+    static constexpr const char* kEvents = "tessa/video_engine/events";
 
     static void registerWithRegistrar(tessa::PluginRegistrar* registrar);
+    ~VideoEnginePlugin() override;
+
+    // Instances not yet disposed (for tests that look for leaks).
+    int liveInstances() const { return int(_instances.size()); }
 
 private:
-    using QObject::QObject;
+    explicit VideoEnginePlugin(QObject* parent);
+    void handle(const tessa::MethodCall& call, const tessa::MethodResult& result);
+    void create(const QString& path, const tessa::MethodResult& result);
+    void dispose(qint64 playerId, Qt::ConnectionType connection = Qt::QueuedConnection);
+
+    QThread _engineThread;
+    QHash<qint64, VideoEngineInstance*> _instances;
+    QHash<qint64, qint64> _textures;  // player id -> texture id
+    qint64 _nextId = 1;
 };
 
 }  // namespace host

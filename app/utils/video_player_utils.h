@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <qcoro/qcorotask.h>
+#include <tuple>
+#include <vector>
+
+namespace app {
+
+class VideoEngine;
+
+// The controller's playback state.
+enum class VideoPlayerState { stopped, playing, paused, completed };
+
+// "VideoPlayerState." followed by the value's name.
+QString toString(VideoPlayerState state);
+
+// A subscriber's identity: the subscribing object.
+using ListenerKey = const void*;
+
+struct ListenerStateModel {
+    using Listener = std::function<void(VideoPlayerState)>;
+    ListenerKey key = nullptr;
+    Listener listener;
+    // key = the list's first item, listener = its last.
+    static ListenerStateModel fromList(const std::tuple<ListenerKey, Listener>& list);
+};
+
+struct ListenerPositionModel {
+    using Listener = std::function<void(int seconds)>;
+    ListenerKey key = nullptr;
+    Listener listener;
+    static ListenerPositionModel fromList(const std::tuple<ListenerKey, Listener>& list);
+};
+
+struct ListenerInitializeModel {
+    // The subscriber owns the view it receives.
+    using Listener = std::function<void(bool initialized, std::unique_ptr<QWidget> view)>;
+    ListenerKey key = nullptr;
+    Listener listener;
+    static ListenerInitializeModel fromList(const std::tuple<ListenerKey, Listener>& list);
+};
+
+// The one owner of the video engine instance: opens, plays, pauses and seeks, and tells
+// its subscribers about open results, state changes and whole-second positions.
+class VideoPlayerUtils {
+public:
+    static QCoro::Task<> playVideo(QString path);
+    static QCoro::Task<> playerHandle(QString path);
+    static QCoro::Task<> seekTo(std::chrono::microseconds position);
+    static QCoro::Task<> pauseVideo();
+    static QCoro::Task<> resumeVideo();
+
+    static void statusListener(ListenerKey key, ListenerStateModel::Listener listener);
+    static void positionListener(ListenerKey key, ListenerPositionModel::Listener listener);
+    static void initializedListener(ListenerKey key, ListenerInitializeModel::Listener listener);
+    static void removeStatusListener(ListenerKey key);
+    static void removePositionListener(ListenerKey key);
+    static void removeInitializedListener(ListenerKey key);
+
+    static void dispose();
+    static QString formatDuration(int seconds);
+
+    static QString url();
+    static std::chrono::microseconds duration();
+    static std::chrono::microseconds position();
+    static bool isInitialized();
+    static VideoPlayerState state();
+
+private:
+    VideoPlayerUtils() = default;  // _internal
+    static VideoPlayerUtils& _instance();
+
+    QCoro::Task<> _openVideo(QString path);
+    QCoro::Task<> _playerHandle(QString path);
+    QCoro::Task<> _seekTo(std::chrono::microseconds position);
+    QCoro::Task<> _pauseVideo();
+    QCoro::Task<> _resumeVideo();
+    void _resetController();
+    void _initializeError();
+    void _updateInitialize(bool flag);
+    void _updatePlayerState(VideoPlayerState state);
+    void _positionListener();
+    // Detaches _positionListener from the instance and releases it (not waited for).
+    void _releasePlayer();
+
+    QString _url;
+    std::shared_ptr<VideoEngine> _player;
+    VideoPlayerState _state = VideoPlayerState::stopped;
+    bool _isInitialized = false;
+    std::chrono::microseconds _duration{0};
+    int _lastSecond = 0;
+    std::chrono::microseconds _position{0};
+    double _aspectRatio = 1.0;
+    bool _isSeeking = false;
+    std::vector<ListenerInitializeModel> _initializedPool;
+    std::vector<ListenerStateModel> _statusPool;
+    std::vector<ListenerPositionModel> _positionPool;
+    int _positionListenerId = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <map>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <tessa/engine/method_channel.h>
+#include <tessa/engine/texture.h>
+#include <vector>
+
+struct mpv_handle;
+struct mpv_render_context;
+struct mpv_event;
+
+namespace host {
+
+// One mpv core playing one local file. Lives on the plug-in's engine thread: every method
+// runs there, mpv's events arrive there through its wakeup callback and a queued call.
+class VideoEngineInstance : public QObject {
+    Q_OBJECT
+public:
+    VideoEngineInstance(qint64 playerId, QString path, std::shared_ptr<tessa::Texture> texture);
+    ~VideoEngineInstance() override;
+
+    void start(const tessa::MethodResult& result, qint64 textureId);
+    void initialize(const tessa::MethodResult& result);
+    void value(const tessa::MethodResult& result);
+    void play(const tessa::MethodResult& result);
+    void pause(const tessa::MethodResult& result);
+    void seekTo(qint64 position, const tessa::MethodResult& result);
+    // Detaches from mpv at once and destroys the core on a pool thread.
+    void release();
+
+    // Called by mpv's wakeup callback (queued) and by the render update callback (queued).
+    void drainEvents();
+    void renderFrame();
+    // Renders the current frame at the texture's display size, new or not.
+    void render();
+
+private:
+    struct PendingSeek {
+        quint64 requestId;
+        bool accepted = false;
+        tessa::MethodResult result;
+    };
+
+    void handleEvent(const mpv_event& event);
+    void handlePropertyChange(quint64 property, const void* data, int format);
+    void handleReply(quint64 requestId, int error, const void* data, int format);
+    void onPlaybackRestart();
+    void onEndOfFile();
+    void finishInitialize();
+    void failInitialize(const QString& message);
+    quint64 commandAsync(std::initializer_list<const char*> args);
+    quint64 getPropertyAsync(const char* name, int format);
+    quint64 setPauseAsync(bool pause);
+    void sendValue();
+    QVariantMap currentValue();
+    qint64 toMicroseconds(double seconds) const;
+
+    qint64 _playerId;
+    QString _path;
+    std::shared_ptr<tessa::Texture> _texture;
+    mpv_handle* _core = nullptr;
+    mpv_render_context* _render = nullptr;
+
+    // The value, as the engine contract describes it.
+    qint64 _duration = 0;
+    qint64 _position = 0;
+    bool _playing = false;
+    bool _initialized = false;
+    int _width = 0;
+    int _height = 0;
+    bool _atEnd = false;
+    qint64 _seq = 0;
+
+    // Initialisation in progress: loading, then three reads after the first restart.
+    std::optional<tessa::MethodResult> _initializing;
+    bool _fileLoaded = false;
+    quint64 _initReads[3] = {0, 0, 0};
+    int _initReadsLeft = 0;
+    qint64 _initWidth = 0, _initHeight = 0;
+    double _initDuration = 0;
+
+    std::vector<PendingSeek> _seeks;
+    std::map<quint64, std::vector<tessa::MethodResult>> _positionReads;  // time-pos read -> seeks it ends
+    struct PauseChange {
+        bool pause;
+        tessa::MethodResult result;
+    };
+    std::map<quint64, PauseChange> _pauseChanges;  // set pause -> play/pause caller
+    quint64 _nextRequest = 1000;
+
+    QElapsedTimer _sinceLastReport;
+};
+
+}  // namespace host

@@ -1,0 +1,152 @@
+#pragma once
+
+// A scripted video engine on the engine's channel, for the controller's unit tests.
+// Replies and change reports go through the real channel and event stream, so they
+// arrive on later turns of the event loop as the real plug-in's do.
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+#include <optional>
+#include <tessa/engine/event_stream.h>
+#include <tessa/engine/method_channel.h>
+#include <tessa/engine/texture.h>
+
+namespace testing_support {
+
+class FakeVideoEngine {
+public:
+    struct Player {
+        qint64 id = 0;
+        QString path;
+        qint64 duration = 0;
+        qint64 position = 0;
+        bool playing = false;
+        bool initialized = false;
+        int width = 0;
+        int height = 0;
+        std::optional<tessa::MethodResult> heldInitialize;
+        std::optional<tessa::MethodResult> heldSeek;
+        qint64 heldSeekTarget = 0;
+    };
+
+    // Paths whose initialisation fails; paths whose initialisation waits for releaseInitialize().
+    QSet<QString> brokenPaths;
+    QSet<QString> slowPaths;
+    bool holdSeeks = false;
+    bool failSeeks = false;
+    qint64 durationForNewPlayers = 10'000'000;
+    QSize sizeForNewPlayers{1920, 1080};
+
+    QStringList calls;  // "method playerId"
+    QSet<qint64> disposed;
+    QHash<qint64, Player> players;
+
+    FakeVideoEngine() {
+        tessa::ChannelRegistry::instance().setHandler(
+            QStringLiteral("tessa/video_engine"),
+            [this](const tessa::MethodCall& call, const tessa::MethodResult& result) { handle(call, result); });
+    }
+    ~FakeVideoEngine() { tessa::ChannelRegistry::instance().setHandler(QStringLiteral("tessa/video_engine"), {}); }
+
+    qint64 lastId() const { return _nextId - 1; }
+    Player& player(qint64 id) { return players[id]; }
+
+    // The engine re-read its position (microseconds) and reports it.
+    void report(qint64 id, qint64 position) {
+        player(id).position = position;
+        send(id);
+    }
+    // The end of the video: pause, then position = duration.
+    void reachEnd(qint64 id) {
+        Player& p = player(id);
+        p.playing = false;
+        send(id);
+        p.position = p.duration;
+        send(id);
+    }
+    void releaseInitialize(qint64 id) {
+        Player& p = player(id);
+        if (!p.heldInitialize) return;
+        const auto result = *p.heldInitialize;
+        p.heldInitialize.reset();
+        if (brokenPaths.contains(p.path)) {
+            result.error(QStringLiteral("not-a-video"), QStringLiteral("cannot open"));
+            return;
+        }
+        p.initialized = true;
+        p.width = sizeForNewPlayers.width();
+        p.height = sizeForNewPlayers.height();
+        p.duration = durationForNewPlayers;
+        result.success(value(p));
+    }
+    void releaseSeek(qint64 id) {
+        Player& p = player(id);
+        if (!p.heldSeek) return;
+        const auto result = *p.heldSeek;
+        p.heldSeek.reset();
+        if (failSeeks) {
+            result.error(QStringLiteral("seek-failed"), QStringLiteral("scripted"));
+            return;
+        }
+        p.position = p.heldSeekTarget;
+        result.success(value(p));
+    }
+    int count(const QString& method) const {
+        int n = 0;
+        for (const QString& c : calls) n += c.startsWith(method + QLatin1Char(' '));
+        return n;
+    }
+
+private:
+    QVariantMap value(const Player& p) {
+        return {{QStringLiteral("playerId"), p.id},        {QStringLiteral("seq"), ++_seq},
+                {QStringLiteral("duration"), p.duration},  {QStringLiteral("position"), p.position},
+                {QStringLiteral("isPlaying"), p.playing},  {QStringLiteral("isInitialized"), p.initialized},
+                {QStringLiteral("width"), p.width},        {QStringLiteral("height"), p.height}};
+    }
+    void send(qint64 id) { tessa::EventSink(QStringLiteral("tessa/video_engine/events")).send(value(player(id))); }
+
+    void handle(const tessa::MethodCall& call, const tessa::MethodResult& result) {
+        const QVariantMap args = call.arguments.toMap();
+        const qint64 id = args.value(QStringLiteral("playerId")).toLongLong();
+        if (call.method == QLatin1String("create")) {
+            Player p;
+            p.id = _nextId++;
+            p.path = args.value(QStringLiteral("path")).toString();
+            players.insert(p.id, p);
+            calls << QStringLiteral("create %1").arg(p.id);
+            const qint64 texture = tessa::TextureRegistry::instance().registerTexture(std::make_shared<tessa::Texture>());
+            result.success(QVariantMap{{QStringLiteral("playerId"), p.id}, {QStringLiteral("textureId"), texture}});
+            return;
+        }
+        calls << call.method + QStringLiteral(" %1").arg(id);
+        Player& p = player(id);
+        if (call.method == QLatin1String("initialize")) {
+            p.heldInitialize = result;
+            if (!slowPaths.contains(p.path)) releaseInitialize(id);
+        } else if (call.method == QLatin1String("play")) {
+            if (p.initialized) {
+                if (p.position >= p.duration) p.position = 0;  // from the end it starts at zero
+                p.playing = true;
+            }
+            result.success(value(p));
+        } else if (call.method == QLatin1String("pause")) {
+            p.playing = false;
+            result.success(value(p));
+        } else if (call.method == QLatin1String("seekTo")) {
+            p.heldSeek = result;
+            p.heldSeekTarget = std::clamp<qint64>(args.value(QStringLiteral("position")).toLongLong(), 0, p.duration);
+            if (!holdSeeks) releaseSeek(id);
+        } else if (call.method == QLatin1String("dispose")) {
+            disposed.insert(id);
+            result.success();
+        } else {
+            result.notImplemented();
+        }
+    }
+
+    qint64 _nextId = 1;
+    qint64 _seq = 0;
+};
+
+}  // namespace testing_support
