@@ -160,6 +160,7 @@ void VideoEngineInstance::seekTo(qint64 position, const tessa::MethodResult& res
     const QByteArray seconds = QByteArray::number(double(target) / 1e6, 'f', 6);
     const quint64 request = commandAsync({"seek", seconds.constData(), "absolute+exact"});
     _atEnd = false;
+    _lastSeekTarget = target;
     _seeks.push_back(PendingSeek{request, false, result});
 }
 
@@ -177,7 +178,13 @@ void VideoEngineInstance::release() {
     for (auto& [id, list] : _positionReads)
         for (auto& r : list) r.error(released, QStringLiteral("released during a seek"));
     _positionReads.clear();
-    for (auto& [id, change] : _pauseChanges) change.result.error(released, QStringLiteral("released"));
+    // A pause is what a release amounts to; a play cannot happen any more.
+    for (auto& [id, change] : _pauseChanges) {
+        if (change.pause)
+            change.result.success(currentValue());
+        else
+            change.result.error(released, QStringLiteral("released before playback started"));
+    }
     _pauseChanges.clear();
 
     // Freeing the render context and terminating the core wait for mpv's threads: not here.
@@ -322,6 +329,12 @@ void VideoEngineInstance::handleReply(quint64 requestId, int error, const void* 
         _positionReads.erase(read);
         if (error >= 0 && format == MPV_FORMAT_DOUBLE && data && !_atEnd)
             _position = std::clamp<qint64>(toMicroseconds(*static_cast<const double*>(data)), 0, _duration);
+        // A seek to the end stops on the last frame, which starts before the end: the
+        // position is the duration there, as at the end of playback.
+        if (_lastSeekTarget == _duration) {
+            _position = _duration;
+            _atEnd = true;
+        }
         sendValue();
         for (const auto& r : results) r.success(currentValue());
         return;

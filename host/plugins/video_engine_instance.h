@@ -74,6 +74,7 @@ private:
     int _width = 0;
     int _height = 0;
     bool _atEnd = false;
+    qint64 _lastSeekTarget = -1;
     qint64 _seq = 0;
 
     // Initialisation in progress: loading, then three reads after the first restart.
