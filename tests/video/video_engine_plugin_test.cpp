@@ -77,8 +77,6 @@ public:
         std::setlocale(LC_NUMERIC, "C");  // libmpv needs the C number format
         qputenv("TESSA_AUDIO_NULL", "1");
         gMedia = new Media();
-        qputenv("XDG_CONFIG_HOME", (gMedia->dir() + "/config").toUtf8());
-        qputenv("XDG_DATA_HOME", (gMedia->dir() + "/data").toUtf8());
         gRegistrar = new tessa::PluginRegistrar(QStringLiteral("VideoEnginePlugin"), nullptr);
         host::VideoEnginePlugin::registerWithRegistrar(gRegistrar);
         gPlugin = gRegistrar->findChild<host::VideoEnginePlugin*>();
