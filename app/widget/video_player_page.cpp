@@ -10,6 +10,7 @@
 #include <toolkit/display_settings.h>
 
 #include "platform/clock.h"
+#include "utils/video_player_utils.h"
 
 namespace app {
 
@@ -46,12 +47,28 @@ VideoPlayerPageState::VideoPlayerPageState(QWidget* parent) : QWidget(parent) {
     build();
 }
 
-VideoPlayerPageState::~VideoPlayerPageState() = default;
+VideoPlayerPageState::~VideoPlayerPageState() {
+    VideoPlayerUtils::removeInitializedListener(this);
+    VideoPlayerUtils::dispose();
+}
 
 void VideoPlayerPageState::initState() {
     // 1. Night mode from the hour at start: white from 07:00 to 17:59, black otherwise.
     const int hour = Clock::now().time().hour();
     if (hour >= 7 && hour <= 17) nightMode = false;
+    // 2. Subscribe to open results, with this state as the key.
+    VideoPlayerUtils::initializedListener(
+        this, [this](bool flag, std::unique_ptr<QWidget> view) { _onVideoInitialized(flag, std::move(view)); });
+}
+
+void VideoPlayerPageState::_onVideoInitialized(bool flag, std::unique_ptr<QWidget> view) {
+    // 1. A failed open leaves the page unchanged.
+    if (!flag) return;
+    // 2. The top bar, lock icon and bottom bar are created here, once, when they exist.
+    // 3. The video, in a box that keeps its aspect ratio.
+    playerView = view.release();
+    // 4. Unsubscribed in the destructor, so the page is still mounted here.
+    build();
 }
 
 QSize VideoPlayerPageState::_window() const {

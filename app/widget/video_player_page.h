@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <qcoro/qcorotask.h>
 #include <toolkit/flat_button.h>
 
@@ -62,6 +63,8 @@ protected:
 
 private:
     void initState();
+    // The open-result handler: shows the delivered view of a video that opened.
+    void _onVideoInitialized(bool flag, std::unique_ptr<QWidget> view);
     QWidget* safeAreaPlayerUI();
     QWidget* _buildSubView();
     void layoutChildren();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
+#include <QScreen>
 #include <QThreadPool>
 #include <QTemporaryDir>
 #include <clocale>
@@ -16,7 +17,9 @@
 #include "support/event_loop.h"
 #include "task_runner.h"
 #include "test_videos.h"
+#include "platform/clock.h"
 #include "utils/video_player_utils.h"
+#include "widget/video_player_page.h"
 #include "video_engine_plugin.h"
 
 using app::VideoEngine;
@@ -322,6 +325,53 @@ TEST(Controller, ANewOpenWhileTheLastStillInitialisesReportsOnlyTheNewest) {
     EXPECT_EQ(flags, std::vector<bool>{true});
     EXPECT_EQ(VideoPlayerUtils::url(), gMedia->squareSilent());
     VideoPlayerUtils::dispose();
+    expectNoLiveInstances();
+}
+
+// The page ------------------------------------------------------------------------------
+
+// A picture of the window: from the screen under a real (virtual) display, else drawn.
+QImage screenshot(QWidget& window) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return window.screen()->grabWindow(window.winId()).toImage();
+    return window.grab().toImage();
+}
+
+TEST(Page, ShowsTheProgressThenAFrameLetterboxedInTheVideoArea) {
+    app::Clock::setSource([] { return QDateTime(QDate(2026, 12, 15), QTime(12, 0)); });  // a white page
+    QWidget window;
+    window.resize(600, 800);
+    auto* page = new app::VideoPlayerPage(&window);
+    page->setGeometry(window.rect());
+    window.show();
+    app::Clock::setSource(nullptr);
+    auto* state = page->findChild<app::detail::VideoPlayerPageState*>();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(qobject_cast<toolkit::TextureView*>(state->videoArea()), nullptr);  // the progress indicator
+
+    finish(VideoPlayerUtils::playVideo(gMedia->fourThreeLong()));
+    auto* video = qobject_cast<toolkit::TextureView*>(state->videoArea());
+    ASSERT_NE(video, nullptr);
+    finish(VideoPlayerUtils::pauseVideo());
+    const auto texture = tessa::TextureRegistry::instance().texture(video->textureId());
+    runUntil([&] { return !texture->currentFrame().isNull(); }, 5000);
+    settle(200);
+    const QImage shot = screenshot(window).convertToFormat(QImage::Format_RGB32);
+    shot.save(gMedia->dir() + "/page.png");
+    if (qEnvironmentVariableIsSet("TESSA_SCREENSHOT_DIR"))
+        shot.save(qEnvironmentVariable("TESSA_SCREENSHOT_DIR") + "/page-video.png");
+
+    // 4:3 in a 600 × 338 area: a box 450 wide in the middle, the page's white on both sides.
+    const qreal dpr = shot.devicePixelRatio();
+    const int row = int(169 * dpr);
+    const QRgb white = qRgb(255, 255, 255);
+    EXPECT_EQ(shot.pixel(int(20 * dpr), row), white);
+    EXPECT_EQ(shot.pixel(int(580 * dpr), row), white);
+    int videoPixels = 0, samples = 0;
+    for (int x = int(90 * dpr); x < int(510 * dpr); x += 6, ++samples) videoPixels += shot.pixel(x, row) != white;
+    EXPECT_GT(videoPixels, samples * 3 / 4);
+    delete page;
+    EXPECT_EQ(VideoPlayerUtils::state(), VideoPlayerState::stopped);
     expectNoLiveInstances();
 }
 

@@ -1,0 +1,93 @@
+// The player page's side of opening a video, against the scripted engine.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <toolkit/circular_progress_indicator.h>
+#include <toolkit/texture_view.h>
+
+#include "fake_video_engine.h"
+#include "support/event_loop.h"
+#include "task_runner.h"
+#include "utils/video_player_utils.h"
+#include "widget/video_player_page.h"
+
+using app::VideoPlayerState;
+using app::VideoPlayerUtils;
+using app::detail::VideoPlayerPageState;
+using testing_support::finish;
+
+namespace {
+
+struct PageWindow {
+    QWidget window;
+    VideoPlayerPageState* state = nullptr;
+    PageWindow() {
+        window.resize(600, 800);
+        auto* page = new app::VideoPlayerPage(&window);
+        page->setGeometry(window.rect());
+        state = page->findChild<VideoPlayerPageState*>();
+        window.show();
+    }
+    bool showsProgress() const { return state->videoArea()->findChild<toolkit::CircularProgressIndicator*>() != nullptr; }
+    toolkit::TextureView* video() const { return qobject_cast<toolkit::TextureView*>(state->videoArea()); }
+};
+
+class PageOpensVideo : public ::testing::Test {
+protected:
+    testing_support::FakeVideoEngine engine;
+    void TearDown() override { VideoPlayerUtils::dispose(); }
+};
+
+TEST_F(PageOpensVideo, ProgressBeforeTheOpenAndTheVideoAfterIt) {
+    engine.sizeForNewPlayers = QSize(400, 300);
+    PageWindow page;
+    EXPECT_TRUE(page.showsProgress());
+    EXPECT_EQ(page.video(), nullptr);
+
+    finish(VideoPlayerUtils::playVideo(QStringLiteral("/videos/a.MP4")));
+    ASSERT_NE(page.video(), nullptr);
+    EXPECT_FALSE(page.showsProgress());
+    EXPECT_DOUBLE_EQ(page.video()->aspectRatio(), 4.0 / 3.0);
+    EXPECT_EQ(page.state->videoArea()->geometry(), QRect(0, 0, 600, 338));
+    // Centred in the area, as wide as the height allows.
+    EXPECT_NEAR(page.video()->box().center().x(), 300, 0.5);
+    EXPECT_NEAR(page.video()->box().height(), 338, 0.5);
+
+    // A later open replaces the view; the old one is gone.
+    QPointer<QWidget> first = page.video();
+    finish(VideoPlayerUtils::playVideo(QStringLiteral("/videos/b.MP4")));
+    ASSERT_NE(page.video(), nullptr);
+    EXPECT_NE(page.video(), first.data());
+    testing_support::runUntil([&] { return first.isNull(); }, 200);
+    EXPECT_TRUE(first.isNull());
+}
+
+TEST_F(PageOpensVideo, AFailedOpenChangesNothing) {
+    engine.brokenPaths << QStringLiteral("/videos/broken.MP4");
+    PageWindow page;
+    finish(VideoPlayerUtils::playVideo(QStringLiteral("/videos/broken.MP4")));
+    EXPECT_TRUE(page.showsProgress());
+
+    finish(VideoPlayerUtils::playVideo(QStringLiteral("/videos/a.MP4")));
+    QWidget* shown = page.video();
+    ASSERT_NE(shown, nullptr);
+    finish(VideoPlayerUtils::playVideo(QStringLiteral("/videos/broken.MP4")));
+    EXPECT_EQ(page.video(), shown);
+}
+
+TEST_F(PageOpensVideo, APageTakenDownUnsubscribesAndDisposesTheController) {
+    {
+        PageWindow page;
+        finish(VideoPlayerUtils::playVideo(QStringLiteral("/videos/a.MP4")));
+        ASSERT_EQ(VideoPlayerUtils::state(), VideoPlayerState::playing);
+    }
+    EXPECT_EQ(VideoPlayerUtils::state(), VideoPlayerState::stopped);
+    EXPECT_TRUE(VideoPlayerUtils::url().isEmpty());
+    testing_support::runUntil([&] { return engine.disposed.contains(engine.lastId()); }, 500);
+    EXPECT_TRUE(engine.disposed.contains(engine.lastId()));
+    // Nobody listens any more: a later open reaches no destroyed page.
+    finish(VideoPlayerUtils::playVideo(QStringLiteral("/videos/b.MP4")));
+    EXPECT_EQ(VideoPlayerUtils::state(), VideoPlayerState::playing);
+}
+
+}  // namespace
