@@ -1,0 +1,21 @@
+#pragma once
+
+#include "zel_loading/src/spinkit/spinkit_widget.h"
+
+namespace app {
+
+// A diamond of four squares that fade in and out in turn.
+class SpinKitFadingCube : public SpinKitWidget {
+public:
+    static constexpr SpinKitDuration kDefaultDuration{2400};
+    explicit SpinKitFadingCube(QColor color, double size = 40.0,
+                SpinKitDuration duration = kDefaultDuration, QWidget* parent = nullptr);
+
+protected:
+    void paintSpinner(QPainter& painter) override;
+
+private:
+    toolkit::AnimationController* _controller;
+};
+
+}  // namespace app

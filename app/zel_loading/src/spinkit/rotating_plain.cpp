@@ -1,0 +1,22 @@
+#include "zel_loading/src/spinkit/rotating_plain.h"
+
+#include <QPainter>
+
+#include "zel_loading/src/spinkit/plane_turn.h"
+
+namespace app {
+
+SpinKitRotatingPlain::SpinKitRotatingPlain(QColor color, double size, SpinKitDuration duration, QWidget* parent)
+    : SpinKitWidget(color, size, duration, 1.0, parent), _controller(makeController(duration)) {
+    _controller->repeat();
+}
+
+void SpinKitRotatingPlain::paintSpinner(QPainter& painter) {
+    const double t = _controller->value();
+    painter.setTransform(spinkit::planeTurn(spinkit::planeTurnA1(t), spinkit::planeTurnA2(t), 20.0, 20.0),
+                         true);
+    painter.translate(20.0, 20.0);
+    spinkit::fillShape(painter, BoxShape::rectangle, 40.0, color());
+}
+
+}  // namespace app
