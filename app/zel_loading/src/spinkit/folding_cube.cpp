@@ -63,6 +63,7 @@ SpinKitFoldingCube::SpinKitFoldingCube(QColor color, double size, SpinKitDuratio
     int k = 1;
     for (auto [timer, controller] : staggered) {
         timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);  // the stagger is the look: keep it exact
         timer->setInterval(_delay * k++);
         QObject::connect(timer, &QTimer::timeout, this, [controller] { controller->forward(0.0); });
     }

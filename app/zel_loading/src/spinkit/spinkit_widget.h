@@ -25,7 +25,8 @@ class SpinKitWidget : public QWidget {
     Q_OBJECT
 public:
     QColor color() const { return _color; }
-    double size() const { return _size; }
+    // The side of the box (QWidget::size() stays the widget's own).
+    double spinnerSize() const { return _size; }
     SpinKitDuration duration() const { return _duration; }
     QSizeF boxSize() const { return QSizeF(_size * _widthFactor, _size); }
     double overflow() const { return _overflow * _size / kUnit; }
