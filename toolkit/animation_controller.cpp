@@ -39,7 +39,14 @@ struct RunState {
         const auto pendingWaiters = std::move(waiters);
         callbacks.clear();
         waiters.clear();
-        for (const auto& callback : pendingCallbacks) callback();
+        // Completion runs inside a tick: a failing callback is reported, never thrown into Qt.
+        for (const auto& callback : pendingCallbacks) {
+            try {
+                callback();
+            } catch (...) {
+                tessa::reportUnhandledError(std::current_exception());
+            }
+        }
         for (const Waiter& waiter : pendingWaiters) waiter.handle.resume();
     }
 

@@ -216,6 +216,16 @@ TEST_F(AnimationControllerTest, StatusListenerChangingTheListenerListEndsTheNoti
     controller.stop();
 }
 
+TEST_F(AnimationControllerTest, FailingCompletionCallbackIsReportedAndOthersStillRun) {
+    AnimationController controller(30ms);
+    const AnimationRun run = controller.forward();
+    bool laterCalled = false;
+    run.whenComplete([] { throw std::runtime_error("callback failed"); });
+    run.whenComplete([&] { laterCalled = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.isComplete(); }, 2000));
+    EXPECT_TRUE(laterCalled);
+}
+
 TEST_F(AnimationControllerTest, ListenerMayDestroyTheController) {
     auto* controller = new AnimationController(50ms);
     bool destroyed = false;
