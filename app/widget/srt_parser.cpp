@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace app {
 
@@ -103,6 +106,13 @@ std::string quoted(std::string_view field) {
 
 // A base-10 integer: white space at both ends ignored, an optional sign, then digits only.
 std::optional<qint64> parseNumber(std::string_view field) {
+    // Most fields are a few plain digits: read them without the general path.
+    if (!field.empty() && field.size() <= 18) {
+        qint64 value = 0;
+        std::size_t i = 0;
+        for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) value = value * 10 + (field[i] - '0');
+        if (i == field.size()) return value;
+    }
     const std::string_view digits = trimWhiteSpace(field);
     std::size_t i = 0;
     const bool negative = !digits.empty() && digits[0] == '-';
@@ -167,6 +177,56 @@ std::chrono::microseconds parseTimeCode(std::string_view code) {
     return std::chrono::microseconds(total);
 }
 
+// The usual time line "H:MM:SS,mmm --> H:MM:SS,mmm" (1 to 9 hour digits, plain digits
+// only, nothing else on the line), read in one go. The general path gives the same result
+// for it and handles every other line.
+class PlainTimeLine {
+public:
+    explicit PlainTimeLine(std::string_view line) : _line(line) {}
+
+    bool read(std::chrono::microseconds& start, std::chrono::microseconds& end) {
+        return code(start) && literal(" --> ") && code(end) && _at == _line.size();
+    }
+
+private:
+    bool code(std::chrono::microseconds& time) {
+        const std::size_t hourDigits = digitRun();
+        if (hourDigits == 0 || hourDigits > 9) return false;
+        const qint64 hours = number(_at - hourDigits, hourDigits);
+        qint64 minutes, seconds, milliseconds;
+        if (!literal(":") || !digits(2, minutes) || !literal(":") || !digits(2, seconds) || !literal(",") ||
+            !digits(3, milliseconds))
+            return false;
+        time = std::chrono::microseconds(milliseconds * 1'000 + seconds * 1'000'000 + minutes * 60'000'000 +
+                                         hours * 3'600'000'000);
+        return true;
+    }
+    std::size_t digitRun() {
+        const std::size_t from = _at;
+        while (_at < _line.size() && _line[_at] >= '0' && _line[_at] <= '9') ++_at;
+        return _at - from;
+    }
+    bool digits(std::size_t count, qint64& value) {
+        const std::size_t from = _at;
+        if (digitRun() != count) return false;
+        value = number(from, count);
+        return true;
+    }
+    qint64 number(std::size_t from, std::size_t count) const {
+        qint64 value = 0;
+        for (std::size_t k = from; k < from + count; ++k) value = value * 10 + (_line[k] - '0');
+        return value;
+    }
+    bool literal(std::string_view text) {
+        if (_line.substr(_at, text.size()) != text) return false;
+        _at += text.size();
+        return true;
+    }
+
+    std::string_view _line;
+    std::size_t _at = 0;
+};
+
 // One line of the text: its bytes without the terminator, and its number counted from 1.
 struct Line {
     const Byte* begin = nullptr;
@@ -190,6 +250,21 @@ public:
         ++_number;
         const Byte* p = _next;
         while (p != _end) {
+#if defined(__SSE2__)
+            // Skip 16 plain ASCII bytes at a time; stop at a terminator or a non-ASCII byte.
+            while (_end - p >= 16) {
+                const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')),
+                                                   _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')));
+                const int mask = _mm_movemask_epi8(_mm_or_si128(stops, chunk));
+                if (mask != 0) {
+                    p += __builtin_ctz(unsigned(mask));
+                    break;
+                }
+                p += 16;
+            }
+            if (p == _end) break;
+#endif
             const Byte c = *p;
             if (c < 0x80) {
                 if (c == '\n' || c == '\r') {
@@ -220,7 +295,26 @@ private:
 std::size_t cueCountBound(const Byte* begin, const Byte* end) {
     if (begin == end) return 0;
     std::size_t emptyLines = (*begin == '\n' || *begin == '\r') ? 1 : 0;
-    for (const Byte* p = begin; p + 1 < end; ++p) {
+    const Byte* p = begin;
+#if defined(__SSE2__)
+    // Per byte position: a terminator followed by a terminator is an empty line, except CR LF,
+    // which is one terminator. Matches are summed in byte lanes, emptied before they overflow.
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    while (end - p >= 17) {
+        __m128i lanes = _mm_setzero_si128();
+        for (int round = 0; round < 255 && end - p >= 17; ++round, p += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+            const __m128i breakHere = _mm_or_si128(_mm_cmpeq_epi8(here, lf), _mm_cmpeq_epi8(here, cr));
+            const __m128i breakNext = _mm_or_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(next, cr));
+            const __m128i crLf = _mm_and_si128(_mm_cmpeq_epi8(here, cr), _mm_cmpeq_epi8(next, lf));
+            lanes = _mm_sub_epi8(lanes, _mm_andnot_si128(crLf, _mm_and_si128(breakHere, breakNext)));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        emptyLines += std::size_t(_mm_cvtsi128_si32(sums)) + std::size_t(_mm_extract_epi16(sums, 4));
+    }
+#endif
+    for (; p + 1 < end; ++p) {
         const bool first = p[0] == '\n' || p[0] == '\r';
         const bool second = p[1] == '\n' || p[1] == '\r';
         emptyLines += first & second & !(p[0] == '\r' && p[1] == '\n');
@@ -309,9 +403,13 @@ std::vector<Subtitle> parseSrt(std::string_view bytes) {
                                 indexLine.empty() ? "empty line where a cue index is expected"
                                                   : "cue index " + quoted(indexLine.view()) + " is not a number");
         // 4. The start and end codes are the first two pieces around " --> ".
+        std::chrono::microseconds startTime, endTime;
+        if (PlainTimeLine(timeLine.view()).read(startTime, endTime)) {
+            subtitles.emplace_back(*index, startTime, endTime, cueText(firstText, lastText));
+            continue;
+        }
         const Split atArrow = splitOnce(timeLine.view(), " --> ");
         if (!atArrow.rest) throw SrtParseError(timeLine.number, "time line without ' --> '");
-        std::chrono::microseconds startTime, endTime;
         try {
             startTime = parseTimeCode(atArrow.head);
             endTime = parseTimeCode(splitOnce(*atArrow.rest, " --> ").head);

@@ -1,0 +1,115 @@
+// 10,000 saveData calls in a row through ZelPreferenceDBManager and the real key-value store
+// plug-in: the time the calls take to return (not waited for, as the page's callers do),
+// the time until the store has taken them all, the same calls waited for one by one, and
+// the file on disk afterwards (one file, the last values, written how many times).
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <cstdio>
+#include <tessa/engine/method_channel.h>
+#include <tessa/engine/plugin_registry.h>
+#include <tessa/engine/unawaited.h>
+
+#include "key_value_store_file.h"
+#include "key_value_store_plugin.h"
+#include "zel_database/src/preference/preference_db.h"
+
+namespace {
+
+using app::ZelPreferenceDBManager;
+constexpr int kCalls = 10'000;
+
+QCoro::Task<> counted(QCoro::Task<> task, int& done) {
+    co_await std::move(task);
+    ++done;
+}
+
+void turnUntil(const std::function<bool()>& condition) {
+    while (!condition()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+}
+
+// The i-th call: the three kinds the system keeps, over a hundred per-video keys.
+QCoro::Task<> saveCall(int i) {
+    switch (i % 3) {
+        case 0:
+            return ZelPreferenceDBManager::saveData(QStringLiteral("click_key_video %1").arg(i % 100), i);
+        case 1:
+            return ZelPreferenceDBManager::saveData(QStringLiteral("click_key"), QStringLiteral("video %1").arg(i));
+        default:
+            return ZelPreferenceDBManager::saveData(QStringLiteral("video_key"),
+                                                    QStringList{QStringLiteral("video %1").arg(i - 1), QStringLiteral("video %1").arg(i)});
+    }
+}
+
+QCoro::Task<> savedOneByOne(int count) {
+    for (int i = 0; i < count; ++i) co_await saveCall(i);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("TessaPlayer"));
+    tessa::PluginRegistrar registrar(host::KeyValueStorePlugin::kClassName, nullptr);
+    host::KeyValueStorePlugin::registerWithRegistrar(&registrar);
+    auto* plugin = registrar.findChild<host::KeyValueStorePlugin*>();
+    const QString path = host::KeyValueStorePlugin::defaultFilePath();
+
+    // Obtain the store first, so the figures are about the writes.
+    bool ready = false;
+    tessa::unawaited([](bool& ready) -> QCoro::Task<> {
+        co_await ZelPreferenceDBManager::getData(QStringLiteral("click_key"), QString());
+        ready = true;
+    }(ready));
+    turnUntil([&] { return ready; });
+
+    // Count the replacements of the file while the calls run.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    int replacements = 0;
+    QFileSystemWatcher watcher({QFileInfo(path).absolutePath()});
+    QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, [&] { ++replacements; });
+
+    int done = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < kCalls; ++i) tessa::unawaited(counted(saveCall(i), done));
+    const double returnedMs = timer.nsecsElapsed() / 1e6;
+    turnUntil([&] { return done == kCalls; });
+    const double takenMs = timer.nsecsElapsed() / 1e6;
+    plugin->flushAndWait();
+    const double onDiskMs = timer.nsecsElapsed() / 1e6;
+    QCoreApplication::processEvents();
+
+    std::printf("%d saveData calls, not waited for: returned after %.1f ms in all (%.2f us each)\n", kCalls, returnedMs,
+                returnedMs * 1000 / kCalls);
+    std::printf("  all taken by the store after %.1f ms; on disk after %.1f ms\n", takenMs, onDiskMs);
+    std::printf("  folder changes seen while writing: %d (coalesced; each replacement is a create + rename)\n",
+                replacements);
+
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    QString error;
+    const auto values = host::key_value_store_file::decode(file.readAll(), &error);
+    // The last call of each kind: 9999 (per-video key), 9997 ("click_key"), 9998 ("video_key").
+    const bool lastValues =
+        values && values->value(QStringLiteral("click_key_video 99")).toLongLong() == 9999 &&
+        values->value(QStringLiteral("click_key")).toString() == QStringLiteral("video 9997") &&
+        values->value(QStringLiteral("video_key")).toStringList().value(1) == QStringLiteral("video 9998");
+    const QStringList files = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files);
+    std::printf("  files in the settings folder: %s; last values on disk: %s\n", qPrintable(files.join(QStringLiteral(", "))),
+                lastValues ? "yes" : "NO");
+
+    bool finished = false;
+    timer.restart();
+    tessa::unawaited([](bool& finished) -> QCoro::Task<> {
+        co_await savedOneByOne(kCalls);
+        finished = true;
+    }(finished));
+    turnUntil([&] { return finished; });
+    std::printf("%d saveData calls, each waited for: %.1f ms in all (%.1f us each)\n", kCalls,
+                timer.nsecsElapsed() / 1e6, timer.nsecsElapsed() / 1e3 / kCalls);
+    return lastValues ? 0 : 1;
+}
