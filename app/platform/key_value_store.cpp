@@ -1,5 +1,6 @@
 #include "platform/key_value_store.h"
 
+#include <QCoreApplication>
 #include <coroutine>
 #include <exception>
 #include <tessa/engine/method_channel.h>
@@ -16,12 +17,6 @@ const tessa::MethodChannel& channel() {
 
 QCoro::Task<> send(QString method, QVariantMap arguments) {
     co_await channel().invoke(std::move(method), std::move(arguments));
-}
-
-QVariantMap keyArguments(const QString& key) { return {{QStringLiteral("key"), key}}; }
-
-QVariantMap valueArguments(const QString& key, const QVariant& value) {
-    return {{QStringLiteral("key"), key}, {QStringLiteral("value"), value}};
 }
 
 // The one loading of the store, and the coroutines that wait for it.
@@ -102,25 +97,76 @@ std::optional<QStringList> KeyValueStore::getStringList(const QString& key) cons
     return value.toStringList();
 }
 
-QCoro::Task<> KeyValueStore::setInt(const QString& key, qint64 value) {
-    _values.insert(key, QVariant(value));
-    return send(QStringLiteral("setInt"), valueArguments(key, QVariant(value)));
+struct KeyValueStore::Batch {
+    QVariantMap writes;
+    bool done = false;
+    std::exception_ptr error;
+    std::vector<std::coroutine_handle<>> waiters;
+};
+
+namespace {
+
+// Holds a plain pointer and is awaited as a named local: GCC 12 may destroy a temporary
+// awaiter with a non-trivial destructor twice.
+struct WaitForBatch {
+    KeyValueStore::Batch* batch;
+    bool await_ready() const noexcept { return batch->done; }
+    void await_suspend(std::coroutine_handle<> waiter) { batch->waiters.push_back(waiter); }
+    void await_resume() const {
+        if (batch->error) std::rethrow_exception(batch->error);
+    }
+};
+
+QCoro::Task<> waitFor(std::shared_ptr<KeyValueStore::Batch> batch) {
+    WaitForBatch awaiter{batch.get()};
+    co_await awaiter;
 }
 
-QCoro::Task<> KeyValueStore::setString(const QString& key, const QString& value) {
-    _values.insert(key, QVariant(value));
-    return send(QStringLiteral("setString"), valueArguments(key, QVariant(value)));
+QVariantMap batchArguments(const QVariantMap& writes) { return {{QStringLiteral("writes"), writes}}; }
+
+}  // namespace
+
+QCoro::Task<> KeyValueStore::write(const QString& key, const QVariant& value) {
+    if (value.isValid())
+        _values.insert(key, value);
+    else
+        _values.remove(key);
+    if (!_batch) _batch = std::make_shared<Batch>();
+    _batch->writes.insert(key, value);  // a later write of the same key wins
+    std::shared_ptr<Batch> batch = _batch;
+    if (!_sending) sendBatch();
+    return waitFor(std::move(batch));
 }
 
+void KeyValueStore::sendBatch() {
+    // Detached: the writers wait on the batch, not on this task.
+    _sending = true;
+    [[maybe_unused]] QCoro::Task<> detached = deliver(std::move(_batch));
+    _batch.reset();
+}
+
+QCoro::Task<> KeyValueStore::deliver(std::shared_ptr<Batch> batch) {
+    try {
+        co_await send(QStringLiteral("apply"), batchArguments(batch->writes));
+    } catch (...) {
+        batch->error = std::current_exception();
+    }
+    // What was written meanwhile goes next, in one call.
+    KeyValueStore& store = instance();
+    store._sending = false;
+    if (store._batch) store.sendBatch();
+    batch->done = true;
+    std::vector<std::coroutine_handle<>> waiters;
+    waiters.swap(batch->waiters);
+    for (std::coroutine_handle<> waiter : waiters) waiter.resume();
+}
+
+// QStringList shares its data until either side changes it, so storing it is a copy.
+QCoro::Task<> KeyValueStore::setInt(const QString& key, qint64 value) { return write(key, QVariant(value)); }
+QCoro::Task<> KeyValueStore::setString(const QString& key, const QString& value) { return write(key, QVariant(value)); }
 QCoro::Task<> KeyValueStore::setStringList(const QString& key, const QStringList& value) {
-    // QStringList shares its data until either side changes it, so this is a copy.
-    _values.insert(key, QVariant(value));
-    return send(QStringLiteral("setStringList"), valueArguments(key, QVariant(value)));
+    return write(key, QVariant(value));
 }
-
-QCoro::Task<> KeyValueStore::remove(const QString& key) {
-    _values.remove(key);
-    return send(QStringLiteral("remove"), keyArguments(key));
-}
+QCoro::Task<> KeyValueStore::remove(const QString& key) { return write(key, QVariant()); }
 
 }  // namespace app

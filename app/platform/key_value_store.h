@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -11,6 +12,8 @@ namespace app {
 // App's client of the key-value store plug-in. The first obtain loads every stored value
 // into an in-memory copy; reads come from that copy and writes change it at once, so a
 // written value is seen by every later read before the plug-in has even received it.
+// A write goes to the plug-in at once when none is under way; writes made while one is under
+// way travel together in the next call.
 class KeyValueStore {
 public:
     // Obtains the store; the first call loads all values, calls made meanwhile wait for it.
@@ -27,11 +30,22 @@ public:
     QCoro::Task<> setStringList(const QString& key, const QStringList& value);
     QCoro::Task<> remove(const QString& key);
 
+    // Writes that travel together, and who waits for them.
+    struct Batch;
+
 private:
+
     KeyValueStore() = default;
     static KeyValueStore& instance();
     static QCoro::Task<> load();
+    // Queues a write (an invalid value removes the key) and completes with its batch.
+    QCoro::Task<> write(const QString& key, const QVariant& value);
+    void sendBatch();
+    static QCoro::Task<> deliver(std::shared_ptr<Batch> batch);
+
     QVariantMap _values;
+    std::shared_ptr<Batch> _batch;  // writes not sent yet
+    bool _sending = false;
 };
 
 }  // namespace app

@@ -57,7 +57,9 @@ private:
 };
 
 QCoro::Task<std::vector<Subtitle>> parseOffThread(QString path) {
-    co_return co_await ParseOffThread(std::move(path));
+    // A named awaiter: GCC 12 may destroy a temporary one with a non-trivial destructor twice.
+    ParseOffThread parse(std::move(path));
+    co_return co_await parse;
 }
 
 }  // namespace

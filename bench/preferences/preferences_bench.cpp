@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <cstdio>
+#include <ctime>
 #include <tessa/engine/method_channel.h>
 #include <tessa/engine/plugin_registry.h>
 #include <tessa/engine/unawaited.h>
@@ -22,9 +23,10 @@ namespace {
 using app::ZelPreferenceDBManager;
 constexpr int kCalls = 10'000;
 
-QCoro::Task<> counted(QCoro::Task<> task, int& done) {
-    co_await std::move(task);
-    ++done;
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
 }
 
 void turnUntil(const std::function<bool()>& condition) {
@@ -72,19 +74,27 @@ int main(int argc, char* argv[]) {
     QFileSystemWatcher watcher({QFileInfo(path).absolutePath()});
     QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, [&] { ++replacements; });
 
-    int done = 0;
+    // Like the page's callers: started and not waited for. The writes are taken in order, so
+    // once a last, waited write is done, all are.
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < kCalls; ++i) tessa::unawaited(counted(saveCall(i), done));
+    const double cpuStart = cpuSeconds();
+    for (int i = 0; i < kCalls; ++i) tessa::unawaited(saveCall(i));
     const double returnedMs = timer.nsecsElapsed() / 1e6;
-    turnUntil([&] { return done == kCalls; });
+    const double returnedCpuMs = (cpuSeconds() - cpuStart) * 1e3;
+    bool taken = false;
+    tessa::unawaited([](bool& taken) -> QCoro::Task<> {
+        co_await ZelPreferenceDBManager::saveData(QStringLiteral("bench_done"), 1);
+        taken = true;
+    }(taken));
+    turnUntil([&] { return taken; });
     const double takenMs = timer.nsecsElapsed() / 1e6;
     plugin->flushAndWait();
     const double onDiskMs = timer.nsecsElapsed() / 1e6;
     QCoreApplication::processEvents();
 
-    std::printf("%d saveData calls, not waited for: returned after %.1f ms in all (%.2f us each)\n", kCalls, returnedMs,
-                returnedMs * 1000 / kCalls);
+    std::printf("%d saveData calls, not waited for: returned after %.1f ms in all (%.2f us each; CPU time %.1f ms)\n",
+                kCalls, returnedMs, returnedMs * 1000 / kCalls, returnedCpuMs);
     std::printf("  all taken by the store after %.1f ms; on disk after %.1f ms\n", takenMs, onDiskMs);
     std::printf("  folder changes seen while writing: %d (coalesced; each replacement is a create + rename)\n",
                 replacements);

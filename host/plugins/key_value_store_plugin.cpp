@@ -44,6 +44,20 @@ std::optional<QVariant> valueFor(const QString& method, const QVariant& value) {
     return std::nullopt;
 }
 
+// A value of any of the three kinds, in the form the store keeps it.
+std::optional<QVariant> storedValue(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            return valueFor(QStringLiteral("setInt"), value);
+        case QMetaType::QString:
+            return value;
+        default:
+            return valueFor(QStringLiteral("setStringList"), value);
+    }
+}
+
 }  // namespace
 
 void KeyValueStorePlugin::registerWithRegistrar(tessa::PluginRegistrar* registrar) {
@@ -85,6 +99,27 @@ void KeyValueStorePlugin::handle(const tessa::MethodCall& call, const tessa::Met
             return;
         }
         remove(key);
+        result.success(true);
+        return;
+    }
+    if (call.method == QLatin1String("apply")) {
+        const QVariantMap writes = arguments.value(QStringLiteral("writes")).toMap();
+        QVariantMap checked;
+        for (auto it = writes.begin(); it != writes.end(); ++it) {
+            const std::optional<QVariant> value = it.value().isValid() ? storedValue(it.value()) : QVariant();
+            if (!value) {
+                result.error(QStringLiteral("bad-arguments"),
+                             QStringLiteral("apply: \"%1\" is not an integer, a text or a list of texts").arg(it.key()));
+                return;
+            }
+            checked.insert(it.key(), *value);
+        }
+        for (auto it = checked.begin(); it != checked.end(); ++it) {
+            if (it.value().isValid())
+                set(it.key(), it.value());
+            else
+                remove(it.key());
+        }
         result.success(true);
         return;
     }

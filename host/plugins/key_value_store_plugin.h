@@ -16,7 +16,9 @@ namespace host {
 // before the application exits. A damaged file is moved aside and the store starts empty.
 //
 // Methods: "getAll" → map of every key to its value; "setInt", "setString",
-// "setStringList" with {"key", "value"}; "remove" with {"key"}.
+// "setStringList" with {"key", "value"}; "remove" with {"key"}; "apply" with {"writes": map
+// of key to value}, several writes at once, where an integer, a text or a list of texts is
+// stored and an invalid value removes the key (all are checked before any is applied).
 class KeyValueStorePlugin : public QObject {
     Q_OBJECT
 public:

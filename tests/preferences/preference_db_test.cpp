@@ -20,12 +20,15 @@ using Prefs = ZelPreferenceDBManager;
 // serves every test here; tests that need a key absent remove it first.
 class PreferenceDbTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { installPlugin(); }
+
+    static host::KeyValueStorePlugin* installPlugin() {
         static QTemporaryDir dir;
         static auto* plugin = new host::KeyValueStorePlugin(dir.filePath("settings.json"), nullptr);
         tessa::ChannelRegistry::instance().setHandler(
             host::KeyValueStorePlugin::kChannel,
             [](const tessa::MethodCall& call, const tessa::MethodResult& result) { plugin->handle(call, result); });
+        return plugin;
     }
 };
 
@@ -127,6 +130,37 @@ TEST_F(PreferenceDbTest, ReimportMovesTheNameToTheEndOfVideoKey) {
     await(updateVideoKey("Lesson 1"));
     EXPECT_EQ(await(Prefs::getData(preference_keys::videoKey, QStringList())).toStringList(),
               (QStringList{"Lesson 2", "Lesson 3", "Lesson 1"}));
+}
+
+TEST_F(PreferenceDbTest, ManyWritesInARowAllReachThePlugin) {
+    QCoro::Task<> last;
+    for (int i = 0; i < 1000; ++i) {
+        if (i < 999)
+            tessa::unawaited(Prefs::saveData(QStringLiteral("burst_%1").arg(i % 7), i));
+        else
+            last = Prefs::saveData(QStringLiteral("burst_%1").arg(i % 7), i);
+    }
+    await(std::move(last));
+    QVariantMap stored;
+    installPlugin()->handle({"getAll", {}}, tessa::MethodResult([&](bool, QVariant value, std::exception_ptr) {
+                                stored = value.toMap();
+                            }));
+    for (int k = 0; k < 7; ++k) {
+        const int lastOfKey = 999 - ((999 - k) % 7);
+        EXPECT_EQ(stored.value(QStringLiteral("burst_%1").arg(k)).toLongLong(), lastOfKey) << k;
+    }
+}
+
+TEST_F(PreferenceDbTest, StoreFailureReachesTheWaitingWriter) {
+    await(Prefs::getData("failing", 0));  // the store is loaded before the plug-in fails
+    tessa::ChannelRegistry::instance().setHandler(
+        host::KeyValueStorePlugin::kChannel, [](const tessa::MethodCall&, const tessa::MethodResult& result) {
+            result.error(QStringLiteral("disk"), QStringLiteral("no space"));
+        });
+    EXPECT_THROW(await(Prefs::saveData("failing", 1)), tessa::PlatformError);
+    installPlugin();
+    await(Prefs::saveData("failing", 2));  // later writes go through again
+    EXPECT_EQ(await(Prefs::getData("failing", 0)).toLongLong(), 2);
 }
 
 TEST_F(PreferenceDbTest, ConcurrentFirstObtainsShareOneStore) {
