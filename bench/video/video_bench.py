@@ -1,0 +1,61 @@
+"""The video engine side by side with the floor (libmpv driven directly, same options,
+same software rendering at 600 x 338). Makes its own 1080p H.264 media with ffmpeg in a
+temporary folder, runs each measurement in fresh processes of both programs, prints figures.
+Usage: video_bench.py BIN_DIR"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+SECONDS = 24  # 20 s of playback plus room for the seek targets
+
+
+def make_media(folder):
+    path = os.path.join(folder, "bench1080.MP4")
+    subprocess.run(["ffmpeg", "-v", "error", "-y",
+                    "-f", "lavfi", "-i", f"testsrc2=size=1920x1080:rate=30:duration={SECONDS}",
+                    "-f", "lavfi", "-i", f"sine=frequency=440:duration={SECONDS}",
+                    "-c:v", "libx264", "-preset", "veryfast", "-g", "60", "-keyint_min", "60", "-sc_threshold", "0",
+                    "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", "-f", "mp4", path], check=True)
+    return path
+
+
+def run(binary, mode, media):
+    env = dict(os.environ, TESSA_AUDIO_NULL="1")
+    out = subprocess.run([binary, mode, media, str(SECONDS)], env=env, capture_output=True, text=True, timeout=600)
+    lines = [l for l in out.stdout.splitlines() if l.startswith(("engine", "floor"))]
+    if not lines:
+        sys.exit(f"{binary} {mode} printed nothing:\n{out.stderr[-2000:]}")
+    return lines[-1]
+
+
+def field(line, name):
+    m = re.search(rf"{name}=([\d.]+)", line)
+    return float(m.group(1)) if m else float("nan")
+
+
+def main():
+    bin_dir = sys.argv[1] if len(sys.argv) > 1 else "build/bin"
+    engine = os.path.join(bin_dir, "video_bench_engine")
+    floor = os.path.join(bin_dir, "video_bench_floor")
+    with tempfile.TemporaryDirectory(prefix="tessa-video-bench-") as folder:
+        media = make_media(folder)
+        results = {}
+        for mode in ("open", "seek", "play"):
+            # Floor first, then the engine, for each measurement.
+            results[mode] = (run(floor, mode, media), run(engine, mode, media))
+            print(results[mode][0])
+            print(results[mode][1])
+        f, e = results["open"]
+        print(f"open to first frame: engine/floor median = {field(e, 'median_ms') / field(f, 'median_ms'):.2f} (goal <= 1.2)")
+        f, e = results["seek"]
+        print(f"exact seek to frame: engine/floor median = {field(e, 'median_ms') / field(f, 'median_ms'):.2f} (goal <= 1.2)")
+        f, e = results["play"]
+        print(f"20 s playback CPU: engine/floor = {field(e, 'cpu_s') / field(f, 'cpu_s'):.2f} (goal <= 1.3)")
+        print(f"peak memory: engine - floor = {field(e, 'peak_rss_mb') - field(f, 'peak_rss_mb'):.1f} MB (goal <= 60)")
+        print(f"UI thread per painted frame: engine {field(e, 'ui_ms_per_frame'):.2f} ms, floor {field(f, 'ui_ms_per_frame'):.2f} ms")
+
+
+if __name__ == "__main__":
+    main()
