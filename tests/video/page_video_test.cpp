@@ -35,7 +35,10 @@ struct PageWindow {
 class PageOpensVideo : public ::testing::Test {
 protected:
     testing_support::FakeVideoEngine engine;
-    void TearDown() override { VideoPlayerUtils::dispose(); }
+    void TearDown() override {
+        VideoPlayerUtils::dispose();
+        testing_support::runUntil([] { return false; }, 30);  // the release calls complete
+    }
 };
 
 TEST_F(PageOpensVideo, ProgressBeforeTheOpenAndTheVideoAfterIt) {
