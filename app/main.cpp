@@ -4,6 +4,7 @@
 #include <tessa/engine/engine.h>
 #include <tessa/engine/unawaited.h>
 #include <toolkit/display_settings.h>
+#include <toolkit/navigator.h>
 
 #include "platform/system_chrome.h"
 #include "widget/video_player_page.h"
@@ -47,7 +48,8 @@ QCoro::Task<> main() {
 
 QWidget* MyApp::build() const {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    return builder(new VideoPlayerPage());
+    // The content: a navigator holding the page and every route pushed above it.
+    return builder(new toolkit::Navigator(new VideoPlayerPage()));
 }
 
 QWidget* MyApp::builder(QWidget* content) {

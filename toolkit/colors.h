@@ -12,5 +12,7 @@ inline const QColor grey{0x9E, 0x9E, 0x9E};
 inline const QColor black26{0, 0, 0, 0x42};
 inline const QColor black{0, 0, 0};
 inline const QColor white{255, 255, 255};
+// The surface of cards and bottom sheets.
+inline const QColor card{255, 255, 255};
 
 }  // namespace toolkit::colors

@@ -6,8 +6,9 @@ namespace app {
 
 class DialogManager {
 public:
-    // Wraps the application content in the loading overlay's root.
-    static QWidget* initLoading(QWidget* content);
+    // Wraps the application content (the navigator with the page and its routes) in a new
+    // EasyLoadingRoot, so that the loading layer lies above all of it.
+    static QWidget* initLoading(QWidget* child);
 };
 
 }  // namespace app
