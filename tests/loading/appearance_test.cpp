@@ -6,6 +6,7 @@
 #include "zel_loading/src/animations/offset_animation.h"
 #include "zel_loading/src/animations/opacity_animation.h"
 #include "zel_loading/src/animations/scale_animation.h"
+#include "zel_loading/src/spinkit/spinkit.h"
 #include "zel_loading/src/theme.h"
 #include "zel_loading/src/widgets/indicator.h"
 
@@ -24,6 +25,7 @@ TEST(LoadingEnumerations, TextFormsAreTypeDotMember) {
     EXPECT_EQ(toString(EasyLoadingIndicatorType::fadingCircle), "EasyLoadingIndicatorType.fadingCircle");
     EXPECT_EQ(toString(EasyLoadingIndicatorType::pouringHourGlass), "EasyLoadingIndicatorType.pouringHourGlass");
     EXPECT_EQ(toString(EasyLoadingIndicatorType::squareCircle), "EasyLoadingIndicatorType.squareCircle");
+    EXPECT_EQ(toString(SpinKitWaveType::center), "SpinKitWaveType.center");
     EXPECT_EQ(int(EasyLoadingIndicatorType::squareCircle), 22);
     EXPECT_EQ(int(EasyLoadingAnimationStyle::scale), 2);
 }
@@ -107,6 +109,29 @@ TEST(LoadingBox, LooksAsSet) {
     EXPECT_GE(surface.width(), 80);
     EXPECT_EQ(surface.height(), 15 + 40 + 10 + text->height() + 15);
     (void)holder;
+}
+
+TEST(LoadingIndicatorTable, EverySpinnerWithItsCycleAndHolderWidth) {
+    const int cyclesMs[23] = {1200, 1200, 1400, 2000, 1200, 1800, 1200, 2000, 1200, 2400, 1000, 1200,
+                              1200, 2400, 2400, 1200, 1200, 2400, 1200, 1200, 1800, 1200, 500};
+    const double widths[23] = {40, 40, 80, 40, 50, 40, 40, 40, 40, 40, 40, 40,
+                               40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40};
+    for (int i = 0; i < 23; ++i) {
+        const auto selection = indicatorSelection(EasyLoadingIndicatorType(i));
+        EXPECT_DOUBLE_EQ(selection.widthFactor * 40.0, widths[i]) << i;
+        std::unique_ptr<QWidget> widget(selection.make(Qt::white, 40.0));
+        auto* spinner = dynamic_cast<SpinKitWidget*>(widget.get());
+        ASSERT_NE(spinner, nullptr) << i;
+        EXPECT_EQ(spinner->duration(), std::chrono::milliseconds(cyclesMs[i])) << i;
+        EXPECT_EQ(spinner->color(), QColor(Qt::white)) << i;
+        EXPECT_EQ(spinner->spinnerSize(), 40.0) << i;
+    }
+    auto* holder = static_cast<LoadingIndicatorState*>(LoadingIndicator().createWidget());
+    std::unique_ptr<QWidget> owner(holder);
+    EXPECT_EQ(holder->size(), 40.0);
+    EXPECT_EQ(holder->color(), QColor(255, 255, 255));
+    EXPECT_NE(dynamic_cast<SpinKitFadingCircle*>(holder->spinner()), nullptr);
+    EXPECT_EQ(holder->sizeHint(), QSize(40, 40));
 }
 
 // Renders the wrapper of `animation` at driver value v, with the alignment given.

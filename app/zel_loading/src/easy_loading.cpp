@@ -58,6 +58,11 @@ QString toString(EasyLoadingStatus value) {
                                             : QStringLiteral("EasyLoadingStatus.dismiss");
 }
 
+QString toString(SpinKitWaveType value) {
+    static const char* const names[] = {"start", "end", "center"};
+    return QStringLiteral("SpinKitWaveType.") + QLatin1String(names[int(value)]);
+}
+
 EasyLoading::EasyLoading() {
     // EasyLoading._internal: the settings, once.
     loadingStyle = EasyLoadingStyle::dark;

@@ -10,6 +10,7 @@
 
 #include "toolkit/completer.h"
 #include "toolkit/view.h"
+#include "zel_loading/src/spinkit/wave.h"
 
 namespace app {
 
@@ -54,6 +55,7 @@ QString toString(EasyLoadingAnimationStyle value);
 QString toString(EasyLoadingMaskType value);
 QString toString(EasyLoadingIndicatorType value);
 QString toString(EasyLoadingStatus value);
+QString toString(SpinKitWaveType value);
 
 using EasyLoadingStatusCallback = std::function<void(EasyLoadingStatus)>;
 

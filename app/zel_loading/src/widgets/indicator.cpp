@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "toolkit/display_settings.h"
+#include "zel_loading/src/spinkit/spinkit_widget.h"
 #include "zel_loading/src/theme.h"
 
 namespace app {
@@ -51,8 +51,13 @@ void LoadingIndicatorState::build() {
 }
 
 QSize LoadingIndicatorState::sizeHint() const {
-    const QSize hint = _spinner ? _spinner->sizeHint() : QSize();
-    return QSize(std::min(hint.width(), int(std::ceil(_maxWidth))), hint.height());
+    if (!_spinner) return QSize();
+    const QSize hint = _spinner->sizeHint();
+    // The width limit is for the spinner's box; a spinner that draws past its box keeps that margin.
+    const auto* spinKit = qobject_cast<const SpinKitWidget*>(_spinner);
+    const double overflow = spinKit ? spinKit->overflow() : 0.0;
+    const int limit = int(std::ceil(_maxWidth + 2.0 * overflow));
+    return QSize(std::min(hint.width(), limit), hint.height());
 }
 
 void LoadingIndicatorState::resizeEvent(QResizeEvent*) {

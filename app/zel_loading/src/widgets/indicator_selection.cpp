@@ -1,17 +1,12 @@
 // The selection table of the spinner holder: which spinner each indicator type shows.
 #include "zel_loading/src/widgets/indicator.h"
 
-#if __has_include("zel_loading/src/spinkit/spinkit.h")
 #include "zel_loading/src/spinkit/spinkit.h"
 #include "zel_loading/src/theme.h"
 
 namespace app {
 
-namespace {
-
 using std::chrono::milliseconds;
-
-}  // namespace
 
 IndicatorSelection indicatorSelection(EasyLoadingIndicatorType type) {
     using T = EasyLoadingIndicatorType;
@@ -89,37 +84,3 @@ IndicatorSelection indicatorSelection(EasyLoadingIndicatorType type) {
 
 }  // namespace app
 
-#else
-#include <QPainter>
-#include <QTimer>
-namespace app {
-namespace {
-// Until the catalogue lands: a plain dot of the spinner's size.
-class PlaceholderSpinner : public QWidget {
-public:
-    PlaceholderSpinner(QColor color, double size) : _color(color), _size(size) {
-        auto* timer = new QTimer(this);
-        QObject::connect(timer, &QTimer::timeout, this, [this] { update(); });
-        timer->start(16);
-    }
-    QSize sizeHint() const override { return QSize(int(_size), int(_size)); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(_color);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QRectF(rect()).adjusted(14, 14, -14, -14));
-    }
-
-private:
-    QColor _color;
-    double _size;
-};
-}  // namespace
-IndicatorSelection indicatorSelection(EasyLoadingIndicatorType) {
-    return {[](QColor c, double s) -> QWidget* { return new PlaceholderSpinner(c, s); }, 1.0};
-}
-}  // namespace app
-#endif
