@@ -3,6 +3,7 @@
 // Usage: video_bench_engine open|seek|play FILE [DURATION_SECONDS]
 #include <QApplication>
 #include <QEvent>
+#include <QThreadPool>
 #include <QWidget>
 #include <clocale>
 #include <tessa/engine/event_stream.h>
@@ -40,6 +41,7 @@ public:
         _paintedSinceArm = false;
     }
     bool painted() const { return _paintedSinceArm; }
+    bool watching() const { return _view != nullptr; }
     int paints = 0;
 
 protected:
@@ -84,7 +86,7 @@ int main(int argc, char* argv[]) {
     PaintProbe probe;
     int key = 0;
     // The page's part: put the delivered view into the video area.
-    VideoPlayerUtils::initializedListener(&key, [&](bool flag, std::unique_ptr<QWidget> view) {
+    const auto showView = [&](bool flag, std::unique_ptr<QWidget> view) {
         if (!flag) return;
         auto* video = static_cast<toolkit::TextureView*>(view.release());
         probe.watch(video);
@@ -92,21 +94,30 @@ int main(int argc, char* argv[]) {
         video->setParent(&area);
         video->setGeometry(area.rect());
         video->show();
-    });
+    };
+    VideoPlayerUtils::initializedListener(&key, showView);
     int valueEvents = 0;
     tessa::EventStream(QStringLiteral("tessa/video_engine/events")).listen(&area, [&](const QVariant&) { ++valueEvents; });
 
     if (mode == "open") {
-        std::vector<double> samples;
+        std::vector<double> samples, delivered;
         for (int i = 0; i < bench::kOpens; ++i) {
+            // Like the floor, release the last core before the clock starts.
+            VideoPlayerUtils::dispose();
+            VideoPlayerUtils::initializedListener(&key, showView);
+            bench::spinUntil([&] { return false; }, 20);
+            QThreadPool::globalInstance()->waitForDone();
             QElapsedTimer t;
             t.start();
             probe.forget();
             probe.arm();
             tessa::unawaited(VideoPlayerUtils::playVideo(path));
+            bench::spinUntil([&] { return probe.watching(); }, 10000);
+            delivered.push_back(elapsedMs(t));
             bench::spinUntil([&] { return probe.painted(); }, 10000);
             samples.push_back(elapsedMs(t));
         }
+        bench::printSamples("engine open_to_view_delivered", delivered);
         bench::printSamples("engine open_to_first_frame", samples);
     } else if (mode == "seek") {
         probe.arm();

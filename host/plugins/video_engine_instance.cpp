@@ -406,9 +406,12 @@ void VideoEngineInstance::renderFrame() {
 }
 
 void VideoEngineInstance::render() {
-    if (!_render || !_initialized) return;
-    const QSize size = _texture->displaySize();
-    if (size.isEmpty()) return;
+    if (!_render) return;
+    // Every new frame is rendered, shown or not: mpv counts a frame as displayed only once it
+    // is rendered, and holds back the start of playback (and so initialisation) until then.
+    QSize size = _texture->displaySize();
+    const bool shown = !size.isEmpty();
+    if (!shown) size = QSize(16, 16);
     // "bgr0" is the byte order of Format_RGB32 here: the window paints it without conversion.
     QImage frame(size, QImage::Format_RGB32);
     int sw[2] = {size.width(), size.height()};
@@ -420,7 +423,7 @@ void VideoEngineInstance::render() {
                                  {MPV_RENDER_PARAM_SW_POINTER, frame.bits()},
                                  {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &noBlock},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_render(_render, params) < 0) return;
+    if (mpv_render_context_render(_render, params) < 0 || !shown) return;
     _texture->publish(std::move(frame));
 }
 
