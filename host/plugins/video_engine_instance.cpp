@@ -466,3 +466,9 @@ qint64 VideoEngineInstance::toMicroseconds(double seconds) const {
 }
 
 }  // namespace host
+
+// The engine library's entry point, resolved by the plug-in when it loads the library.
+extern "C" Q_DECL_EXPORT host::VideoEngineCore* tessa_create_video_engine_core(qint64 playerId, const QString& path,
+                                                                             std::shared_ptr<tessa::Texture> texture) {
+    return new host::VideoEngineInstance(playerId, path, std::move(texture));
+}

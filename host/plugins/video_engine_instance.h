@@ -10,6 +10,8 @@
 #include <tessa/engine/texture.h>
 #include <vector>
 
+#include "video_engine_core.h"
+
 struct mpv_handle;
 struct mpv_render_context;
 struct mpv_event;
@@ -18,20 +20,20 @@ namespace host {
 
 // One mpv core playing one local file. Lives on the plug-in's engine thread: every method
 // runs there, mpv's events arrive there through its wakeup callback and a queued call.
-class VideoEngineInstance : public QObject {
+class VideoEngineInstance : public VideoEngineCore {
     Q_OBJECT
 public:
     VideoEngineInstance(qint64 playerId, QString path, std::shared_ptr<tessa::Texture> texture);
     ~VideoEngineInstance() override;
 
-    void start(const tessa::MethodResult& result, qint64 textureId);
-    void initialize(const tessa::MethodResult& result);
-    void value(const tessa::MethodResult& result);
-    void play(const tessa::MethodResult& result);
-    void pause(const tessa::MethodResult& result);
-    void seekTo(qint64 position, const tessa::MethodResult& result);
+    void start(const tessa::MethodResult& result, qint64 textureId) override;
+    void initialize(const tessa::MethodResult& result) override;
+    void value(const tessa::MethodResult& result) override;
+    void play(const tessa::MethodResult& result) override;
+    void pause(const tessa::MethodResult& result) override;
+    void seekTo(qint64 position, const tessa::MethodResult& result) override;
     // Detaches from mpv at once and destroys the core on a pool thread.
-    void release();
+    void release() override;
 
     // Called by mpv's wakeup callback (queued) and by the render update callback (queued).
     void drainEvents();

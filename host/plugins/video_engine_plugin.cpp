@@ -1,9 +1,12 @@
 #include "video_engine_plugin.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
 #include <QMetaObject>
+#include <QThreadPool>
 #include <tessa/engine/texture.h>
 
-#include "video_engine_instance.h"
 
 namespace host {
 
@@ -41,7 +44,7 @@ void VideoEnginePlugin::handle(const tessa::MethodCall& call, const tessa::Metho
         return;
     }
     const qint64 id = playerIdOf(call.arguments);
-    VideoEngineInstance* instance = _instances.value(id);
+    VideoEngineCore* instance = _instances.value(id);
     if (call.method == QLatin1String("dispose")) {
         dispose(id);
         result.success();
@@ -72,10 +75,49 @@ void VideoEnginePlugin::handle(const tessa::MethodCall& call, const tessa::Metho
 }
 
 void VideoEnginePlugin::create(const QString& path, const tessa::MethodResult& result) {
+    if (_createCore) return createNow(path, result);
+    _pendingCreates.append({path, result});
+    loadEngine();
+}
+
+void VideoEnginePlugin::loadEngine() {
+    if (_loadingEngine) return;
+    _loadingEngine = true;
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kVideoEngineLibrary));
+    // Loading libmpv and its dependencies takes a while: never on the UI thread.
+    QThreadPool::globalInstance()->start([plugin = QPointer(this), path] {
+        QLibrary library(path);  // stays loaded for the rest of the process
+        CreateVideoEngineCore factory = nullptr;
+        QString error;
+        if (library.load())
+            factory = reinterpret_cast<CreateVideoEngineCore>(library.resolve(kCreateVideoEngineCore));
+        if (!factory) error = library.errorString();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [plugin, factory, error] {
+                if (plugin) plugin->engineLoaded(factory, error);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void VideoEnginePlugin::engineLoaded(CreateVideoEngineCore factory, const QString& error) {
+    _loadingEngine = false;
+    _createCore = factory;
+    const auto pending = std::exchange(_pendingCreates, {});
+    for (const auto& [path, result] : pending) {
+        if (_createCore)
+            createNow(path, result);
+        else  // the next open tries again
+            result.error(QStringLiteral("engine"), QStringLiteral("cannot load the video engine: ") + error);
+    }
+}
+
+void VideoEnginePlugin::createNow(const QString& path, const tessa::MethodResult& result) {
     auto texture = std::make_shared<tessa::Texture>();
     const qint64 textureId = tessa::TextureRegistry::instance().registerTexture(texture);
     const qint64 id = _nextId++;
-    auto* instance = new VideoEngineInstance(id, path, std::move(texture));
+    VideoEngineCore* instance = _createCore(id, path, std::move(texture));
     instance->moveToThread(&_engineThread);
     _instances.insert(id, instance);
     _textures.insert(id, textureId);
@@ -84,7 +126,7 @@ void VideoEnginePlugin::create(const QString& path, const tessa::MethodResult& r
 }
 
 void VideoEnginePlugin::dispose(qint64 playerId, Qt::ConnectionType connection) {
-    VideoEngineInstance* instance = _instances.take(playerId);
+    VideoEngineCore* instance = _instances.take(playerId);
     if (!instance) return;
     tessa::TextureRegistry::instance().unregisterTexture(_textures.take(playerId));
     // The instance detaches from mpv on its own thread and is deleted there; the core is

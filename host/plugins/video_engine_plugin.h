@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
+#include <QPointer>
 #include <QThread>
 #include <tessa/engine/plugin_registry.h>
 
+#include "video_engine_core.h"
+
 namespace host {
 
-class VideoEngineInstance;
+class VideoEngineCore;
 
 // The video engine on libmpv: one mpv core per opened file. Every core lives on the
 // plug-in's own engine thread, so the UI thread only receives finished values and frames.
@@ -36,10 +40,17 @@ private:
     explicit VideoEnginePlugin(QObject* parent);
     void handle(const tessa::MethodCall& call, const tessa::MethodResult& result);
     void create(const QString& path, const tessa::MethodResult& result);
+    // Loads the engine library on a pool thread, then creates the cores asked for meanwhile.
+    void loadEngine();
+    void engineLoaded(CreateVideoEngineCore factory, const QString& error);
+    void createNow(const QString& path, const tessa::MethodResult& result);
     void dispose(qint64 playerId, Qt::ConnectionType connection = Qt::QueuedConnection);
 
     QThread _engineThread;
-    QHash<qint64, VideoEngineInstance*> _instances;
+    CreateVideoEngineCore _createCore = nullptr;
+    bool _loadingEngine = false;
+    QList<std::pair<QString, tessa::MethodResult>> _pendingCreates;
+    QHash<qint64, VideoEngineCore*> _instances;
     QHash<qint64, qint64> _textures;  // player id -> texture id
     qint64 _nextId = 1;
 };

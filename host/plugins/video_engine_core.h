@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <tessa/engine/method_channel.h>
+#include <tessa/engine/texture.h>
+
+namespace host {
+
+// What the plug-in asks of one video engine core. The libmpv implementation lives in its own
+// shared library, loaded the first time a video is opened: libmpv brings some two hundred
+// libraries with it, and loading them at start would double the time to the first window.
+class VideoEngineCore : public QObject {
+public:
+    ~VideoEngineCore() override = default;
+
+    virtual void start(const tessa::MethodResult& result, qint64 textureId) = 0;
+    virtual void initialize(const tessa::MethodResult& result) = 0;
+    virtual void value(const tessa::MethodResult& result) = 0;
+    virtual void play(const tessa::MethodResult& result) = 0;
+    virtual void pause(const tessa::MethodResult& result) = 0;
+    virtual void seekTo(qint64 position, const tessa::MethodResult& result) = 0;
+    // Detaches from the engine at once; the engine itself is torn down in the background.
+    virtual void release() = 0;
+};
+
+// The one entry point of the engine library.
+using CreateVideoEngineCore = VideoEngineCore* (*)(qint64 playerId, const QString& path,
+                                                   std::shared_ptr<tessa::Texture> texture);
+inline constexpr const char* kCreateVideoEngineCore = "tessa_create_video_engine_core";
+inline constexpr const char* kVideoEngineLibrary = "libtessa_video_engine_mpv.so";
+
+}  // namespace host
