@@ -9,7 +9,7 @@
 
 namespace testing_support {
 
-struct VideoSpec {
+struct VideoRecipe {
     QString name;
     int width;
     int height;
@@ -19,21 +19,21 @@ struct VideoSpec {
 
 // Makes an H.264 MP4 with a moving test picture (and a tone when asked). Returns its path,
 // or an empty text when ffmpeg failed.
-inline QString makeVideo(const QString& dir, const VideoSpec& spec, int fps = 25, int gop = 25) {
-    const QString path = dir + QLatin1Char('/') + spec.name;
+inline QString makeVideo(const QString& dir, const VideoRecipe& recipe, int fps = 25, int gop = 25) {
+    const QString path = dir + QLatin1Char('/') + recipe.name;
     QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
                      QStringLiteral("lavfi"), QStringLiteral("-i"),
                      QStringLiteral("testsrc2=size=%1x%2:rate=%3:duration=%4")
-                         .arg(spec.width)
-                         .arg(spec.height)
+                         .arg(recipe.width)
+                         .arg(recipe.height)
                          .arg(fps)
-                         .arg(spec.seconds)};
-    if (spec.audio)
+                         .arg(recipe.seconds)};
+    if (recipe.audio)
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-             << QStringLiteral("sine=frequency=440:duration=%1").arg(spec.seconds);
+             << QStringLiteral("sine=frequency=440:duration=%1").arg(recipe.seconds);
     args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset") << QStringLiteral("ultrafast")
          << QStringLiteral("-g") << QString::number(gop) << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
-    if (spec.audio) args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-shortest");
+    if (recipe.audio) args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-shortest");
     args << QStringLiteral("-f") << QStringLiteral("mp4") << path;
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), args);

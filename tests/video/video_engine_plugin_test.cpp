@@ -62,10 +62,10 @@ public:
     const QString dir() const { return _dir.path(); }
 
 private:
-    QString made(const QString& name, const testing_support::VideoSpec& spec) {
+    QString made(const QString& name, const testing_support::VideoRecipe& recipe) {
         const QString path = _dir.path() + QLatin1Char('/') + name;
         if (QFile::exists(path)) return path;
-        return testing_support::makeVideo(_dir.path(), spec);
+        return testing_support::makeVideo(_dir.path(), recipe);
     }
     QTemporaryDir _dir;
 };
