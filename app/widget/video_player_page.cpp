@@ -59,6 +59,8 @@ void VideoPlayerPageState::initState() {
     // 2. Subscribe to open results, with this state as the key.
     VideoPlayerUtils::initializedListener(
         this, [this](bool flag, std::unique_ptr<QWidget> view) { _onVideoInitialized(flag, std::move(view)); });
+    // 3. Restore the last video and its cues, not waited for.
+    tessa::unawaited(dealStart());
 }
 
 void VideoPlayerPageState::_onVideoInitialized(bool flag, std::unique_ptr<QWidget> view) {
@@ -159,12 +161,27 @@ void VideoPlayerPageState::paintEvent(QPaintEvent*) {
 }
 
 QCoro::Task<> VideoPlayerPageState::_onBtnPress(int index) {
-    // The actions of "搜索", "定位", "记录" and "导入" join as their flows are built.
+    QPointer<VideoPlayerPageState> self = this;
     switch (index) {
+        case 0:
+            _showDialog();
+            break;
+        case 1:
+            tessa::unawaited(_onSearchAutoPressed());
+            break;
+        case 2: {
+            std::vector<FileDataModel> files = co_await findFilesInAppDocuments(videoExtension);
+            if (!self) co_return;
+            videoFiles = std::move(files);
+            _showRecordsSheet();
+            break;
+        }
+        case 3:
+            _showImportSheet();
+            break;
         default:
             break;
     }
-    co_return;
 }
 
 }  // namespace detail

@@ -5,8 +5,14 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 #include <toolkit/flat_button.h>
+#include <toolkit/scroll_controller.h>
+#include <vector>
+
+#include "widget/file_data_model.h"
+#include "widget/subtitle.h"
 
 namespace app {
 
@@ -28,7 +34,14 @@ public:
 
     // Fields.
     QPointer<QWidget> playerView;
+    std::vector<Subtitle> subtitles;
+    int repeatCount = 0;
+    QPointer<QAbstractScrollArea> _myListView;
+    toolkit::ScrollController listScroller;
     bool nightMode = true;
+    QString indexInput;
+    bool inputIsEmpty = false;
+    std::vector<FileDataModel> videoFiles;
     QString videoExtension = QStringLiteral("MP4");
     QString subtitleExtension = QStringLiteral("srt");
 
@@ -53,6 +66,28 @@ public:
     toolkit::FlatButton* button(int index) const { return _buttons.at(index); }
 
     QCoro::Task<> _onBtnPress(int index);
+
+    // Media import and opening (video_player_page_import.cpp).
+    QCoro::Task<std::vector<QString>> findFilesWithExtension(QString directory, QString extension);
+    QCoro::Task<std::vector<FileDataModel>> findFilesInAppDocuments(QString extension);
+    void _showImportSheet();
+    QCoro::Task<> _changeVideo();
+    QCoro::Task<> _changeVideoSubtitle(QPointer<QWidget> context);
+    QCoro::Task<> dealStart();
+    QCoro::Task<> _openVideoByName(QString name, QString path, bool remember);
+
+    // Cue navigation and play records (video_player_page_cues.cpp).
+    QCoro::Task<> _handleItemClick(Subtitle subtitle);
+    void _onItemLongPress(const Subtitle& subtitle);
+    QCoro::Task<> playVideo(Subtitle subtitle);
+    QCoro::Task<> _onSearchAutoPressed();
+    void _jumpToItem(const QString& text);
+    void _showDialog();
+    void _showRecordsSheet();
+    void _showAlertDialog(QPointer<QWidget> context, QString name);
+    QCoro::Task<> deleteFile(QString fileName);
+    // The short time form of the cue rows: 0:01:05 for 65.4 s.
+    static QString formatDuration(std::chrono::microseconds duration);
 
     // The tip shown while there are no cues.
     static QString tipText();

@@ -1,0 +1,17 @@
+#include "widget/file_data_model.h"
+
+namespace app {
+
+QVariantMap FileDataModel::toJson() const {
+    return QVariantMap{{QStringLiteral("fileName"), fileName},
+                       {QStringLiteral("videoName"), videoName},
+                       {QStringLiteral("srtName"), srtName ? QVariant(*srtName) : QVariant()}};
+}
+
+QString baseName(const QString& path) {
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot <= 0 ? name : name.left(dot);
+}
+
+}  // namespace app
