@@ -14,11 +14,21 @@ namespace app {
 
 namespace {
 
+SrtParseError tooLarge(const QString& path) {
+    return SrtParseError(0, "subtitle file too large (over " +
+                                std::to_string(kMaxSubtitleFileSize / (1024 * 1024)) +
+                                " MiB): " + path.toStdString());
+}
+
 std::vector<Subtitle> readAndParse(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw SrtParseError(0, "cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
+    // A file picked by mistake may be huge: refuse it before reading it. Reading one byte past
+    // the limit also catches a file that grows, or one whose size the system does not tell.
+    if (file.size() > kMaxSubtitleFileSize) throw tooLarge(path);
+    const QByteArray bytes = file.read(kMaxSubtitleFileSize + 1);
+    if (bytes.size() > kMaxSubtitleFileSize) throw tooLarge(path);
     if (file.error() != QFileDevice::NoError)
         throw SrtParseError(0, "cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
     return parseSrt(std::string_view(bytes.constData(), std::size_t(bytes.size())));

@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "utils/video_player_utils.h"
+#include "widget/cue_list.h"
 
 namespace app {
 
@@ -34,16 +35,40 @@ QWidget* makeVideoPlaceholder() {
     layout->addWidget(new toolkit::CircularProgressIndicator(toolkit::colors::lightBlue), 0, Qt::AlignCenter);
     return fill;
 }
+
+// The cue list of the page's cues. The same list is kept from build to build, so its scroll
+// position stays; it only takes the cues anew when they changed. No list while there are none.
+QAbstractScrollArea* buildCueList(VideoPlayerPageState& state) {
+    if (state.subtitles.empty()) return state._myListView;
+    auto* list = qobject_cast<CueListView*>(state._myListView.data());
+    if (!list) {
+        list = new CueListView(&state);
+        list->hide();
+        QPointer<VideoPlayerPageState> page = &state;
+        QObject::connect(list, &CueListView::tapped, &state, [page, list](int row) {
+            if (!page || row >= int(list->cueModel()->subtitles().size())) return;
+            tessa::unawaited(page->_handleItemClick(list->cueModel()->subtitles()[std::size_t(row)]));
+        });
+        QObject::connect(list, &CueListView::longPressed, &state, [page, list](int row) {
+            if (!page || row >= int(list->cueModel()->subtitles().size())) return;
+            page->_onItemLongPress(list->cueModel()->subtitles()[std::size_t(row)]);
+        });
+        state.listScroller.attach(list);
+    }
+    list->setSubtitles(state.subtitles);
+    return list;
+}
 }  // namespace
 
 VideoPlayerPageState::VideoPlayerPageState(QWidget* parent) : QWidget(parent) {
-    initState();
+    // The buttons first: the restore that initState starts may rebuild the page before it waits.
     for (int index = 0; index < int(_buttons.size()); ++index) {
         auto* button = new toolkit::FlatButton(kButtonLabels[index], this);
         button->setFont(toolkit::pixelFont(14, QFont::Medium));
         connect(button, &toolkit::FlatButton::clicked, this, [this, index] { tessa::unawaited(_onBtnPress(index)); });
         _buttons[index] = button;
     }
+    initState();
     build();
 }
 
@@ -79,6 +104,8 @@ QSize VideoPlayerPageState::_window() const {
 }
 
 void VideoPlayerPageState::build() {
+    // 1. The cue list.
+    _myListView = buildCueList(*this);
     const QColor face = nightMode ? toolkit::colors::black : toolkit::colors::white;
     for (toolkit::FlatButton* button : _buttons) button->setColors(toolkit::colors::lightBlue, face);
 
@@ -121,6 +148,7 @@ QString VideoPlayerPageState::tipText() {
 }
 
 QWidget* VideoPlayerPageState::_buildSubView() {
+    if (!subtitles.empty() && _myListView) return _myListView;
     if (_subView && _subView->objectName() == QLatin1String("tipText")) return _subView;
     auto* tip = new QLabel(tipText());
     tip->setObjectName(QStringLiteral("tipText"));

@@ -1,21 +1,226 @@
 // The player page's media import and opening: the import sheet, the video and subtitle
 // imports, the listing of imported files, the restore at start and the opening by name.
+#include <tessa/engine/unawaited.h>
+#include <toolkit/bottom_sheet.h>
+#include <toolkit/navigator.h>
+
+#include "platform/console.h"
+#include "platform/documents_directory.h"
+#include "platform/file_picker.h"
+#include "platform/file_system.h"
+#include "utils/video_player_utils.h"
+#include "widget/file_sheet_content.h"
+#include "widget/srt_file.h"
 #include "widget/video_player_page.h"
+#include "zel_database/src/preference/preference_db.h"
+#include "zel_loading/src/easy_loading.h"
 
 namespace app::detail {
 
-QCoro::Task<std::vector<QString>> VideoPlayerPageState::findFilesWithExtension(QString, QString) { co_return {}; }
+namespace {
 
-QCoro::Task<std::vector<FileDataModel>> VideoPlayerPageState::findFilesInAppDocuments(QString) { co_return {}; }
+const QString kImportVideo = QStringLiteral("导入视频");
+const QString kImportSubtitle = QStringLiteral("导入字幕");
 
-void VideoPlayerPageState::_showImportSheet() {}
+// Where an imported file goes: the documents directory, "/" and the text after the picked
+// path's last "/".
+QString targetIn(const QString& documents, const QString& picked) {
+    return documents + QLatin1Char('/') + picked.mid(picked.lastIndexOf(QLatin1Char('/')) + 1);
+}
 
-QCoro::Task<> VideoPlayerPageState::_changeVideo() { co_return; }
+// The path of the last listed file whose base name is `name`, or none.
+std::optional<QString> lastNamed(const std::vector<FileDataModel>& files, const QVariant& name) {
+    if (!name.isValid()) return std::nullopt;
+    const QString wanted = name.toString();
+    std::optional<QString> found;
+    for (const FileDataModel& file : files)
+        if (file.fileName == wanted) found = file.videoName;
+    return found;
+}
 
-QCoro::Task<> VideoPlayerPageState::_changeVideoSubtitle(QPointer<QWidget>) { co_return; }
+QString currentErrorText() {
+    return tessa::describeError(std::current_exception());
+}
 
-QCoro::Task<> VideoPlayerPageState::dealStart() { co_return; }
+// The files of `directory` whose path ends in `extension`, in the order of the listing. Touches
+// no page, so it may run on after the page is gone.
+QCoro::Task<std::vector<QString>> filesWithExtension(QString directory, QString extension) {
+    const std::vector<DirectoryEntry> entries = co_await FileSystem::instance().list(directory);
+    std::vector<QString> files;
+    for (const DirectoryEntry& entry : entries)
+        if (entry.isFile && entry.path.endsWith(extension)) files.push_back(entry.path);
+    co_return files;
+}
 
-QCoro::Task<> VideoPlayerPageState::_openVideoByName(QString, QString, bool) { co_return; }
+}  // namespace
+
+QCoro::Task<std::vector<QString>> VideoPlayerPageState::findFilesWithExtension(QString directory,
+                                                                               QString extension) {
+    return filesWithExtension(std::move(directory), std::move(extension));
+}
+
+QCoro::Task<std::vector<FileDataModel>> VideoPlayerPageState::findFilesInAppDocuments(
+    QString extension) {
+    // 1. The documents directory.
+    const QString documents = co_await DocumentsDirectory::getApplicationDocumentsDirectory();
+    // 2. Its files with the extension (the page may be gone by now: nothing here touches it).
+    const std::vector<QString> files = co_await filesWithExtension(documents, extension);
+    // 3. One record per file, in the order of the listing.
+    std::vector<FileDataModel> models;
+    models.reserve(files.size());
+    for (const QString& path : files) {
+        Console::writeLine(QStringLiteral("Found file in App Docs: ") + path);
+        models.push_back(FileDataModel{baseName(path), path, std::nullopt});
+    }
+    co_return models;
+}
+
+void VideoPlayerPageState::_showImportSheet() {
+    QPointer<VideoPlayerPageState> self = this;
+    // Choice handler: neither import is waited for.
+    auto onSelected = [self](const QString& option, QWidget* context) {
+        if (!self) return;
+        if (option == kImportVideo)
+            tessa::unawaited(self->_changeVideo());
+        else
+            tessa::unawaited(self->_changeVideoSubtitle(context));
+    };
+    toolkit::BottomSheetOptions options;
+    options.content = new FileSheetContent({kImportVideo, kImportSubtitle}, onSelected);
+    options.heightFactor = 0.3;
+    toolkit::showModalBottomSheet(this, options);
+}
+
+QCoro::Task<> VideoPlayerPageState::_changeVideo() {
+    QPointer<VideoPlayerPageState> self = this;
+    // 1. The old video goes; the page is not rebuilt here.
+    playerView = nullptr;
+    // 2.
+    EasyLoading::show();
+    // 3.
+    const std::optional<QString> picked = co_await FilePicker::pickFile(videoExtension);
+    // 4.
+    if (!picked) {
+        EasyLoading::dismiss();
+        co_return;
+    }
+    const QString path = *picked;
+    // 5.
+    Console::writeLine(QStringLiteral("视频路径 ") + path + QStringLiteral(" "));
+    // 6. The video plays from where it was picked while the copy runs.
+    tessa::unawaited(VideoPlayerUtils::playVideo(path));
+    try {
+        // 7. Finding where to copy to is part of the copy: its failure is one too, so the
+        // overlay is never left blocking the window.
+        const QString documents = co_await DocumentsDirectory::getApplicationDocumentsDirectory();
+        const QString target = targetIn(documents, path);
+        // 8.
+        co_await FileSystem::instance().copy(path, target);
+        Console::writeLine(QStringLiteral("文件已复制到: ") + target);
+        const QString name = baseName(target);
+        co_await updateVideoKey(name);
+        tessa::unawaited(ZelPreferenceDBManager::saveData(preference_keys::clickKey, name));
+        if (self) self->build();
+        EasyLoading::dismiss();
+    } catch (...) {
+        // 9.
+        Console::writeLine(QStringLiteral("复制文件时出错: ") + currentErrorText());
+        EasyLoading::dismiss();
+    }
+    // 10. A second dismissal right after the first restarts its fade-out.
+    EasyLoading::dismiss();
+}
+
+QCoro::Task<> VideoPlayerPageState::_changeVideoSubtitle(QPointer<QWidget> context) {
+    QPointer<VideoPlayerPageState> self = this;
+    // 1.
+    if (VideoPlayerUtils::url().isEmpty()) {
+        toolkit::showTransientMessage(context ? context.data() : this,
+                                      QStringLiteral("请先设视频"));
+        co_return;
+    }
+    // 2.
+    EasyLoading::show();
+    // 3.
+    const std::optional<QString> picked = co_await FilePicker::pickFile(subtitleExtension);
+    if (picked) {
+        const QString path = *picked;
+        // 4.
+        Console::writeLine(QStringLiteral("视频字幕路径 ") + path + QStringLiteral(" "));
+        // 5. A file that does not parse leaves the cues and is not copied; its error surfaces
+        // as the operation's own, after the overlay is gone.
+        std::vector<Subtitle> cues;
+        try {
+            cues = co_await parseSrtFile(path);
+        } catch (...) {
+            EasyLoading::dismiss();
+            throw;
+        }
+        if (self) {
+            self->subtitles = std::move(cues);
+            self->build();
+        }
+        try {
+            // 6.
+            const QString documents =
+                co_await DocumentsDirectory::getApplicationDocumentsDirectory();
+            const QString target = targetIn(documents, path);
+            // 7.
+            co_await FileSystem::instance().copy(path, target);
+            Console::writeLine(QStringLiteral("文件已复制到: ") + target);
+        } catch (...) {
+            Console::writeLine(QStringLiteral("复制文件时出错: ") + currentErrorText());
+        }
+        EasyLoading::dismiss();
+    }
+    // 8.
+    EasyLoading::dismiss();
+}
+
+QCoro::Task<> VideoPlayerPageState::dealStart() {
+    QPointer<VideoPlayerPageState> self = this;
+    // 1.
+    const QVariant name =
+        co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
+    if (!self) co_return;
+    // 2.
+    const std::vector<FileDataModel> videos = co_await findFilesInAppDocuments(videoExtension);
+    if (!self) co_return;
+    // 3. The last listed match wins.
+    const std::optional<QString> path = lastNamed(videos, name);
+    if (!path) {
+        Console::writeLine(QStringLiteral("老哥没点击过"));
+        co_return;
+    }
+    // 4.
+    co_await _openVideoByName(name.toString(), *path, false);
+}
+
+QCoro::Task<> VideoPlayerPageState::_openVideoByName(QString name, QString path, bool remember) {
+    QPointer<VideoPlayerPageState> self = this;
+    // 1.
+    playerView = nullptr;
+    // 2.
+    tessa::unawaited(VideoPlayerUtils::playVideo(path));
+    // 3. The progress indicator shows until the controller reports the open.
+    build();
+    // 4.
+    if (remember)
+        tessa::unawaited(ZelPreferenceDBManager::saveData(preference_keys::clickKey, name));
+    // 5.
+    const std::vector<FileDataModel> files = co_await findFilesInAppDocuments(subtitleExtension);
+    if (!self) co_return;
+    // 6.
+    const std::optional<QString> subtitlePath = lastNamed(files, name);
+    if (!subtitlePath) {
+        Console::writeLine(QStringLiteral("老哥无字幕"));
+        co_return;
+    }
+    // 7.
+    std::vector<Subtitle> cues = co_await parseSrtFile(*subtitlePath);
+    if (!self) co_return;
+    subtitles = std::move(cues);
+    build();
+}
 
 }  // namespace app::detail

@@ -1,7 +1,10 @@
 #include "zel_loading/src/widgets/container.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QStyle>
 #include <QWheelEvent>
 
@@ -81,7 +84,23 @@ EasyLoadingContainerState::EasyLoadingContainerState(std::shared_ptr<const EasyL
 
 EasyLoadingContainerState::~EasyLoadingContainerState() {
     // The driver is a child: it is disposed with this state, abandoning its run.
+    qApp->removeEventFilter(this);
+    // The keyboard goes back to where it was, if that is still there.
+    if (hasFocus() && _focusBefore && _focusBefore->isVisible()) _focusBefore->setFocus(Qt::OtherFocusReason);
 }
+
+// The keyboard is the page's no more than the pointer is: the overlay holds the focus while it
+// is present and takes every key.
+void EasyLoadingContainerState::showEvent(QShowEvent*) {
+    if (_ignoring) return;
+    if (!_focusBefore && window()->focusWidget() != this) _focusBefore = window()->focusWidget();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void EasyLoadingContainerState::keyPressEvent(QKeyEvent* event) { event->accept(); }
+void EasyLoadingContainerState::keyReleaseEvent(QKeyEvent* event) { event->accept(); }
+// Tab does not lead the keyboard out from under the overlay.
+bool EasyLoadingContainerState::focusNextPrevChild(bool) { return _ignoring ? QWidget::focusNextPrevChild(true) : true; }
 
 bool EasyLoadingContainerState::isPersistentCallbacks() { return toolkit::isPersistentCallbacks(); }
 
@@ -117,8 +136,9 @@ void EasyLoadingContainerState::build() {
     _indicatorHolder = indicator->holder();
     _box = EasyLoadingTheme::loadingAnimation()->buildWidget(indicator, _animationController, _alignment);
     _box->setParent(this);
-    // With `none` the pointer events pass through to the content below.
+    // With `none` the pointer events pass through to the content below, and so does the keyboard.
     setAttribute(Qt::WA_TransparentForMouseEvents, _ignoring);
+    setFocusPolicy(_ignoring ? Qt::NoFocus : Qt::StrongFocus);
     placeBox();
 }
 
@@ -156,19 +176,40 @@ void EasyLoadingContainerState::keepSpinnerBackdrop() {
         if (!holder || !holder->spinner() || !overlay || self->_animationController->value() < 1.0) return;
         QWidget* spinner = holder->spinner();
         const QRect area(spinner->mapTo(overlay, QPoint(0, 0)), spinner->size());
+        self->_renderingBackdrop = true;
         QImage background = overlay->renderBelow(self, area);
+        self->_renderingBackdrop = false;
         {
             QPainter painter(&background);
             painter.fillRect(QRect(QPoint(0, 0), area.size()), self->_maskColor);
             painter.fillRect(QRect(QPoint(0, 0), area.size()), EasyLoadingTheme::backgroundColor());
         }
         toolkit::setBackdrop(spinner, background);
+        // Whatever repaints under the spinner from now on (new cues, a video appearing) makes
+        // the picture stale: watch for it.
+        qApp->installEventFilter(self);
     });
 }
 
 void EasyLoadingContainerState::dropSpinnerBackdrop() {
+    qApp->removeEventFilter(this);
     if (auto* holder = qobject_cast<LoadingIndicatorState*>(_indicatorHolder); holder && holder->spinner())
         toolkit::clearBackdrop(holder->spinner());
+}
+
+// A paint in the layers below, under the box, takes a new picture for the spinner. (The box,
+// not the spinner's square: the opaque spinner is cut out of the paints below it.)
+bool EasyLoadingContainerState::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Paint || _renderingBackdrop || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    auto* overlay = qobject_cast<toolkit::Overlay*>(parentWidget());
+    if (!overlay || widget == this || isAncestorOf(widget) || !overlay->isAncestorOf(widget))
+        return false;
+    const QRect box = _box->geometry().translated(pos());
+    const QRegion painted =
+        static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(overlay, QPoint(0, 0)));
+    if (painted.intersects(box)) keepSpinnerBackdrop();
+    return false;
 }
 
 // What the mask and the box do not take stops here too: nothing reaches the layers below.

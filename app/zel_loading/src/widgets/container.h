@@ -78,6 +78,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -98,6 +103,10 @@ private:
     QWidget* _box = nullptr;
     QWidget* _indicatorHolder = nullptr;
     bool _backdropPending = false;
+    // Set while the spinner's backdrop is drawn from the layers below (their paints then are ours).
+    bool _renderingBackdrop = false;
+    // Where the keyboard was before the overlay took it; it goes back there at the end.
+    QPointer<QWidget> _focusBefore;
 };
 
 }  // namespace app

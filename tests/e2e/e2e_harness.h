@@ -1,0 +1,113 @@
+#pragma once
+
+// End-to-end tests of the real TessaHost: a private X display, the host started on it with
+// folders of its own, real pointer and key input through XTest (xdotool), the console lines it
+// writes on standard output, and screenshots. See README.md beside this file.
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace e2e {
+
+// A private X server (Xvfb) on a display number it picks itself, for as long as this lives.
+class XDisplay {
+  public:
+    explicit XDisplay(QSize screen = QSize(1024, 900));
+    ~XDisplay();
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+
+    bool ok() const { return !_name.isEmpty(); }
+    QString name() const { return _name; }  // ":93"
+
+    // Runs a program against this display; its standard output, or none when it failed.
+    std::optional<QByteArray> run(const QString& program, const QStringList& args,
+                                  int timeoutMs = 10000) const;
+    // The screen inside `rect` (screen coordinates), or the whole screen for an empty rect.
+    QImage grab(const QRect& rect = QRect()) const;
+    bool screenshot(const QString& pngPath) const { return grab().save(pngPath); }
+
+  private:
+    QProcess _server;
+    QString _name;
+};
+
+// TessaHost as a user runs it on a display. `home` holds its data, settings and runtime folders
+// (XDG_DATA_HOME = home/data and so on), so a second session on the same home finds what the
+// first one left.
+class HostSession {
+  public:
+    HostSession(const XDisplay& display, QString home, QString hostPath);
+    ~HostSession();  // stops a host that still runs
+
+    // Starts the host and waits until its window is shown; false (with the reason in
+    // `failure()`) when it did not come up in time.
+    bool start(int timeoutMs = 30000);
+    // Closes the window as a user does (SIGTERM) and waits for the end. True on a normal exit
+    // with code 0.
+    bool stop(int timeoutMs = 15000);
+    QString failure() const { return _failure; }
+
+    QString documentsDirectory() const {
+        return _home + QStringLiteral("/data/TessaPlayer/Documents");
+    }
+    QString configDirectory() const { return _home + QStringLiteral("/config/TessaPlayer"); }
+
+    // Standard output, line by line (the console), and standard error, as read so far.
+    QStringList consoleLines();
+    QString errorOutput();
+    // Waits until a console line equals `line` (or satisfies `matches`).
+    bool waitForConsoleLine(const QString& line, int timeoutMs = 15000);
+    bool waitForConsoleLine(const std::function<bool(const QString&)>& matches,
+                            int timeoutMs = 15000);
+
+    // The main window, and every visible window of the host (dialogs are windows of their own).
+    QString windowId() const { return _window; }
+    QRect windowGeometry() const;
+    QStringList visibleWindows() const;
+    // Waits for a visible window of the host other than the main window (a file dialog).
+    std::optional<QString> waitForOtherWindow(int timeoutMs = 10000) const;
+    bool waitForWindowGone(const QString& window, int timeoutMs = 5000) const;
+
+    // Input, in logical pixels relative to the main window's top-left corner.
+    void click(QPoint inWindow) const;
+    void pressMouse(QPoint inWindow) const;
+    void releaseMouse() const;
+    // Gives a window the keyboard focus (there is no window manager to do it).
+    void focus(const QString& window) const;
+    // Keys by X keysym name: "Return", "space", "ctrl+a".
+    void key(const QString& keys) const;
+    void type(const QString& text) const;
+
+    // The main window's pixels inside `rect` (window coordinates; the whole window when empty).
+    QImage grab(const QRect& rect = QRect()) const;
+    // Waits until `rect` differs from `before` (when given) and then holds still for two grabs
+    // in a row: an animation in it has ended.
+    bool waitUntilStill(const QRect& rect, const std::optional<QImage>& before = std::nullopt,
+                        int timeoutMs = 10000) const;
+
+    qint64 processId() const { return _process.processId(); }
+
+  private:
+    void readOutput();
+    std::optional<QByteArray> xdotool(const QStringList& args) const;
+
+    const XDisplay& _display;
+    QString _home;
+    QString _hostPath;
+    QProcess _process;
+    QString _window;
+    QString _failure;
+    QByteArray _pendingOut;
+    QStringList _lines;
+    QString _errors;
+};
+
+// Polls `done` (turning nothing else) until it holds or the time is up.
+bool waitFor(const std::function<bool()>& done, int timeoutMs, int pollMs = 50);
+
+}  // namespace e2e
