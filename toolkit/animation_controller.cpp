@@ -2,15 +2,11 @@
 
 #include <tessa/engine/unawaited.h>
 
+#include <QAbstractAnimation>
 #include <algorithm>
 #include <cmath>
 
 namespace toolkit {
-
-namespace {
-// About one display frame.
-constexpr int kTickIntervalMs = 16;
-}  // namespace
 
 ConcurrentModificationError::ConcurrentModificationError()
     : std::logic_error(
@@ -62,6 +58,48 @@ struct RunState {
     }
 };
 
+// An endless animation whose only job is to call the driver at each tick of the unified timer.
+// The driver keeps its own clock, so pausing and resuming is its business, not Qt's.
+class DriverTicker final : public QAbstractAnimation {
+  public:
+    explicit DriverTicker(AnimationController* driver)
+        : QAbstractAnimation(driver), _driver(driver) {}
+    int duration() const override { return -1; }
+    bool isActive() const { return state() == QAbstractAnimation::Running; }
+
+    // Qt updates an animation once as it starts, before any time has passed: nothing to draw
+    // yet, and the driver is still in the middle of starting its run.
+    void begin() {
+        _starting = true;
+        start();
+        _starting = false;
+    }
+
+    // The driver goes away. Qt still touches an animation after its update returns, so one that
+    // is ticking right now (a listener destroyed the driver) is deleted on a later turn instead.
+    void detach() {
+        _driver = nullptr;
+        stop();
+        if (_ticking) {
+            setParent(nullptr);
+            deleteLater();
+        }
+    }
+
+  protected:
+    void updateCurrentTime(int) override {
+        if (!_driver || _starting || !isActive()) return;
+        _ticking = true;
+        _driver->tick();
+        _ticking = false;
+    }
+
+  private:
+    AnimationController* _driver;
+    bool _ticking = false;
+    bool _starting = false;
+};
+
 }  // namespace detail
 
 bool AnimationRun::isComplete() const { return _state && _state->complete; }
@@ -89,14 +127,11 @@ void AnimationRun::Awaiter::await_resume() const {
 }
 
 AnimationController::AnimationController(Duration duration, QObject* parent)
-    : QObject(parent), _duration(duration) {
-    _ticker.setInterval(kTickIntervalMs);
-    _ticker.setTimerType(Qt::PreciseTimer);
-    connect(&_ticker, &QTimer::timeout, this, &AnimationController::tick);
-}
+    : QObject(parent), _duration(duration), _ticker(new detail::DriverTicker(this)) {}
 
 AnimationController::~AnimationController() {
     *_alive = false;
+    _ticker->detach();
     if (auto run = detachRun()) run->abandon();
 }
 
@@ -145,8 +180,12 @@ void AnimationController::stop() {
     if (auto old = detachRun()) old->abandon();
 }
 
+bool AnimationController::isTicking() const {
+    return _ticker->isActive();
+}
+
 std::shared_ptr<detail::RunState> AnimationController::detachRun() {
-    _ticker.stop();
+    _ticker->stop();
     _clock.invalidate();
     _elapsedBeforePauseMs = 0.0;
     return std::exchange(_run, nullptr);
@@ -196,14 +235,14 @@ void AnimationController::setTickerEnabled(bool enabled) {
 
 void AnimationController::updateTicker() {
     const bool shouldTick = _run && _tickerEnabled;
-    if (shouldTick && !_ticker.isActive()) {
+    if (shouldTick && !_ticker->isActive()) {
         _clock.start();
-        _ticker.start();
-    } else if (!shouldTick && _ticker.isActive()) {
+        _ticker->begin();
+    } else if (!shouldTick && _ticker->isActive()) {
         // Time stands still while the ticker is off.
         _elapsedBeforePauseMs = elapsedMs();
         _clock.invalidate();
-        _ticker.stop();
+        _ticker->stop();
     }
 }
 

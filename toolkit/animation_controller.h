@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
 #include <chrono>
 #include <coroutine>
 #include <functional>
@@ -31,6 +30,7 @@ public:
 
 namespace detail {
 struct RunState;
+class DriverTicker;
 }
 
 // The completion of one run of a driver. A run completes when it reaches its end; a run that
@@ -63,8 +63,8 @@ private:
     std::shared_ptr<detail::RunState> _state;
 };
 
-// The animation driver: a value from 0 to 1 that runs over `duration`, linearly, ticking at about
-// 60 Hz only while a run is in progress and the ticker is enabled.
+// The animation driver: a value from 0 to 1 that runs over `duration`, linearly, ticking with the
+// unified animation timer (about 60 Hz) only while a run is in progress and the ticker is enabled.
 //
 // - forward(from) / reverse(from): set the value to `from` when given (which reports `completed` at
 //   1 and `dismissed` at 0), then run to 1 / to 0 from the present value, over the matching part
@@ -102,7 +102,7 @@ public:
     void setTickerEnabled(bool enabled);
     bool tickerEnabled() const { return _tickerEnabled; }
     // True while the ticker is actually ticking (a run in progress and the ticker enabled).
-    bool isTicking() const { return _ticker.isActive(); }
+    bool isTicking() const;
 
     ListenerId addListener(std::function<void()> listener);
     void removeListener(ListenerId id);
@@ -115,6 +115,7 @@ private:
 
     AnimationRun animateTo(double target);
     AnimationRun startRun(Mode mode, double target);
+    friend class detail::DriverTicker;
     void tick();
     double elapsedMs() const;
     void updateTicker();
@@ -137,7 +138,9 @@ private:
     QElapsedTimer _clock;
     double _elapsedBeforePauseMs = 0.0;
 
-    QTimer _ticker;
+    // Ticks through Qt's unified animation timer, so every driver of the window (fades, icon
+    // morphs, spinners) advances on the same frame instead of each on a timer of its own.
+    detail::DriverTicker* _ticker;
     bool _tickerEnabled = true;
 
     template <typename F>

@@ -1,8 +1,10 @@
 #include "utils/video_player_utils.h"
 
-#include <exception>
 #include <tessa/engine/unawaited.h>
 #include <toolkit/texture_view.h>
+
+#include <algorithm>
+#include <exception>
 
 #include "platform/video_engine.h"
 #include "utils/lock_state.h"
@@ -14,7 +16,16 @@ QCoro::Task<> nothing() { co_return; }
 
 template <typename Pool>
 void removeByKey(Pool& pool, ListenerKey key) {
-    std::erase_if(pool, [key](const auto& record) { return record.key == key; });
+    std::erase_if(pool, [key](const auto& record) { return record->key == key; });
+}
+
+// Calls each listener of the pool in order of registration. A record that an earlier listener
+// removed (its view taken down by a rebuild) is not called any more.
+template <typename Pool, typename Call>
+void notify(const Pool& pool, const Call& call) {
+    const Pool snapshot = pool;
+    for (const auto& record : snapshot)
+        if (std::find(pool.begin(), pool.end(), record) != pool.end()) call(*record);
 }
 }  // namespace
 
@@ -133,21 +144,19 @@ void VideoPlayerUtils::_initializeError() {
 
 void VideoPlayerUtils::_updateInitialize(bool flag) {
     _isInitialized = flag;
-    const auto pool = _initializedPool;
-    for (const ListenerInitializeModel& record : pool) {
+    notify(_initializedPool, [&](const ListenerInitializeModel& record) {
         std::unique_ptr<QWidget> view;
         if (flag)
             view = std::make_unique<toolkit::TextureView>(_player ? _player->textureId() : 0, _aspectRatio);
         else
             view = std::make_unique<QWidget>();
         record.listener(flag, std::move(view));
-    }
+    });
 }
 
 void VideoPlayerUtils::_updatePlayerState(VideoPlayerState state) {
     _state = state;
-    const auto pool = _statusPool;
-    for (const ListenerStateModel& record : pool) record.listener(state);
+    notify(_statusPool, [&](const ListenerStateModel& record) { record.listener(state); });
 }
 
 void VideoPlayerUtils::_positionListener() {
@@ -155,15 +164,16 @@ void VideoPlayerUtils::_positionListener() {
     if (_isSeeking || !_player) return;
     // 2.
     _position = _player->value().position;
-    // 3.
-    if (_position == _duration && _state != VideoPlayerState::completed) _updatePlayerState(VideoPlayerState::completed);
+    // 3. The end is where the engine says it is now: it may revise the duration after the open.
+    const auto end = _player->value().duration;
+    if ((_position == _duration || _position == end) && _state != VideoPlayerState::completed)
+        _updatePlayerState(VideoPlayerState::completed);
     // 4.
     const int seconds = int(_position.count() / 1000000);
     // 5.
     if (seconds == _lastSecond) return;
     _lastSecond = seconds;
-    const auto pool = _positionPool;
-    for (const ListenerPositionModel& record : pool) record.listener(seconds);
+    notify(_positionPool, [&](const ListenerPositionModel& record) { record.listener(seconds); });
 }
 
 // Playback ------------------------------------------------------------------------------
@@ -174,6 +184,7 @@ QCoro::Task<> VideoPlayerUtils::_seekTo(std::chrono::microseconds position) {
     const std::shared_ptr<VideoEngine> player = _player;
     if (!player || _url.isEmpty()) co_return;
     _isSeeking = true;
+    const quint64 serial = ++_seekSerial;
     std::exception_ptr failure;
     try {
         co_await player->seekTo(position);
@@ -184,6 +195,10 @@ QCoro::Task<> VideoPlayerUtils::_seekTo(std::chrono::microseconds position) {
     // A newer open has already cleared it and may be seeking itself.
     if (_player == player) _isSeeking = false;
     if (failure) std::rethrow_exception(failure);
+    // The engine's report of the new position came while the seek was running and was ignored;
+    // a paused video sends no other. So the newest seek takes the position itself (and with it
+    // the end, when it sought there).
+    if (_player == player && serial == _seekSerial) _positionListener();
 }
 
 QCoro::Task<> VideoPlayerUtils::pauseVideo() { return _instance()._pauseVideo(); }
@@ -209,13 +224,16 @@ QCoro::Task<> VideoPlayerUtils::_resumeVideo() {
 // Subscribing ---------------------------------------------------------------------------
 
 void VideoPlayerUtils::statusListener(ListenerKey key, ListenerStateModel::Listener listener) {
-    _instance()._statusPool.push_back(ListenerStateModel::fromList({key, std::move(listener)}));
+    _instance()._statusPool.push_back(std::make_shared<ListenerStateModel>(
+        ListenerStateModel::fromList({key, std::move(listener)})));
 }
 void VideoPlayerUtils::positionListener(ListenerKey key, ListenerPositionModel::Listener listener) {
-    _instance()._positionPool.push_back(ListenerPositionModel::fromList({key, std::move(listener)}));
+    _instance()._positionPool.push_back(std::make_shared<ListenerPositionModel>(
+        ListenerPositionModel::fromList({key, std::move(listener)})));
 }
 void VideoPlayerUtils::initializedListener(ListenerKey key, ListenerInitializeModel::Listener listener) {
-    _instance()._initializedPool.push_back(ListenerInitializeModel::fromList({key, std::move(listener)}));
+    _instance()._initializedPool.push_back(std::make_shared<ListenerInitializeModel>(
+        ListenerInitializeModel::fromList({key, std::move(listener)})));
 }
 void VideoPlayerUtils::removeStatusListener(ListenerKey key) { removeByKey(_instance()._statusPool, key); }
 void VideoPlayerUtils::removePositionListener(ListenerKey key) { removeByKey(_instance()._positionPool, key); }

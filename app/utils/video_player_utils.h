@@ -97,9 +97,12 @@ private:
     std::chrono::microseconds _position{0};
     double _aspectRatio = 1.0;
     bool _isSeeking = false;
-    std::vector<ListenerInitializeModel> _initializedPool;
-    std::vector<ListenerStateModel> _statusPool;
-    std::vector<ListenerPositionModel> _positionPool;
+    // Records are shared with the notification under way, which calls only those still pooled.
+    std::vector<std::shared_ptr<ListenerInitializeModel>> _initializedPool;
+    std::vector<std::shared_ptr<ListenerStateModel>> _statusPool;
+    std::vector<std::shared_ptr<ListenerPositionModel>> _positionPool;
+    // Counts the controller's seeks; only the newest takes the position when it completes.
+    quint64 _seekSerial = 0;
     int _positionListenerId = 0;
 };
 

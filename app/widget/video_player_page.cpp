@@ -1,17 +1,20 @@
 #include "widget/video_player_page.h"
 
-#include <QPainter>
-#include <QResizeEvent>
-#include <QVBoxLayout>
-#include <cmath>
 #include <tessa/engine/unawaited.h>
 #include <toolkit/circular_progress_indicator.h>
 #include <toolkit/colors.h>
 #include <toolkit/display_settings.h>
 
+#include <QPainter>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+#include <cmath>
+
 #include "platform/clock.h"
+#include "utils/lock_state.h"
 #include "utils/video_player_utils.h"
 #include "widget/cue_list.h"
+#include "widget/video_player_gestures.h"
 
 namespace app {
 
@@ -91,11 +94,32 @@ void VideoPlayerPageState::initState() {
 void VideoPlayerPageState::_onVideoInitialized(bool flag, std::unique_ptr<QWidget> view) {
     // 1. A failed open leaves the page unchanged.
     if (!flag) return;
-    // 2. The top bar, lock icon and bottom bar are created here, once, when they exist.
-    // 3. The video, in a box that keeps its aspect ratio.
+    // 2. The top bar, lock icon and bottom bar, once for the page's life.
+    if (!topBar) topBar = std::make_shared<VideoPlayerTop>();
+    if (!lockIcon) {
+        const QPointer<VideoPlayerPageState> self = this;
+        lockIcon = std::make_shared<LockIcon>([self] {
+            if (self) self->_onLockChanged();
+        });
+    }
+    if (!bottomBar) bottomBar = std::make_shared<VideoPlayerBottom>();
+    // 3. The video, in a box that keeps its aspect ratio. The view it replaces leaves the video
+    // area at the rebuild below.
     playerView = view.release();
     // 4. Unsubscribed in the destructor, so the page is still mounted here.
     build();
+}
+
+void VideoPlayerPageState::_onLockChanged() {
+    if (topBar && topBar->opacityCallback) topBar->opacityCallback(!lockState);
+    if (bottomBar && bottomBar->opacityCallback) bottomBar->opacityCallback(!lockState);
+}
+
+void VideoPlayerPageState::visibilityCallback(bool show) {
+    // A bar not yet placed has no callback installed.
+    if (topBar && topBar->opacityCallback) topBar->opacityCallback(show);
+    if (lockIcon && lockIcon->opacityCallback) lockIcon->opacityCallback(show);
+    if (bottomBar && bottomBar->opacityCallback) bottomBar->opacityCallback(show);
 }
 
 QSize VideoPlayerPageState::_window() const {
@@ -134,7 +158,20 @@ QWidget* VideoPlayerPageState::safeAreaPlayerUI() {
         placeholder->setObjectName(QStringLiteral("videoPlaceholder"));
         return placeholder;
     }
-    return playerView;
+    // The video inside the gesture layer, with the bars and the lock icon over it. The layer is
+    // made anew when the area turns from the indicator to a video and handed its children again
+    // at every other build, so the video view and the bars' widgets live on.
+    std::vector<toolkit::ViewPtr> children{toolkit::viewOfWidget(playerView), topBar, lockIcon,
+                                           bottomBar};
+    if (auto* gestures = qobject_cast<VideoPlayerGestures*>(_videoArea.data())) {
+        gestures->children = std::move(children);
+        gestures->rebuild();
+        return gestures;
+    }
+    const QPointer<VideoPlayerPageState> self = this;
+    return new VideoPlayerGestures(std::move(children), [self](bool show) {
+        if (self) self->visibilityCallback(show);
+    });
 }
 
 QString VideoPlayerPageState::tipText() {

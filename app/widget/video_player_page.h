@@ -1,18 +1,22 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+#include <toolkit/flat_button.h>
+#include <toolkit/scroll_controller.h>
+
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
 #include <array>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
-#include <toolkit/flat_button.h>
-#include <toolkit/scroll_controller.h>
 #include <vector>
 
 #include "widget/file_data_model.h"
+#include "widget/lock_icon.h"
 #include "widget/subtitle.h"
+#include "widget/video_player_bottom.h"
+#include "widget/video_player_top.h"
 
 namespace app {
 
@@ -34,6 +38,10 @@ public:
 
     // Fields.
     QPointer<QWidget> playerView;
+    // Made at the first successful open and kept for the page's life.
+    std::shared_ptr<VideoPlayerTop> topBar;
+    std::shared_ptr<VideoPlayerBottom> bottomBar;
+    std::shared_ptr<LockIcon> lockIcon;
     std::vector<Subtitle> subtitles;
     int repeatCount = 0;
     QPointer<QAbstractScrollArea> _myListView;
@@ -100,6 +108,9 @@ private:
     void initState();
     // The open-result handler: shows the delivered view of a video that opened.
     void _onVideoInitialized(bool flag, std::unique_ptr<QWidget> view);
+    // The lock icon's callback after it flipped `lockState`, and the gesture layer's show/hide.
+    void _onLockChanged();
+    void visibilityCallback(bool show);
     QWidget* safeAreaPlayerUI();
     QWidget* _buildSubView();
     void layoutChildren();

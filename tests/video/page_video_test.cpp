@@ -29,7 +29,9 @@ struct PageWindow {
         window.show();
     }
     bool showsProgress() const { return state->videoArea()->findChild<toolkit::CircularProgressIndicator*>() != nullptr; }
-    toolkit::TextureView* video() const { return qobject_cast<toolkit::TextureView*>(state->videoArea()); }
+    toolkit::TextureView* video() const {
+        return state->videoArea()->findChild<toolkit::TextureView*>();
+    }
 };
 
 class PageOpensVideo : public ::testing::Test {

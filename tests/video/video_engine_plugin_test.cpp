@@ -347,10 +347,11 @@ TEST(Page, ShowsTheProgressThenAFrameLetterboxedInTheVideoArea) {
     app::Clock::setSource(nullptr);
     auto* state = page->findChild<app::detail::VideoPlayerPageState*>();
     ASSERT_NE(state, nullptr);
-    EXPECT_EQ(qobject_cast<toolkit::TextureView*>(state->videoArea()), nullptr);  // the progress indicator
+    EXPECT_EQ(state->videoArea()->findChild<toolkit::TextureView*>(),
+              nullptr);  // the progress indicator
 
     finish(VideoPlayerUtils::playVideo(gMedia->fourThreeLong()));
-    auto* video = qobject_cast<toolkit::TextureView*>(state->videoArea());
+    auto* video = state->videoArea()->findChild<toolkit::TextureView*>();
     ASSERT_NE(video, nullptr);
     finish(VideoPlayerUtils::pauseVideo());
     const auto texture = tessa::TextureRegistry::instance().texture(video->textureId());

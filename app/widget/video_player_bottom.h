@@ -1,0 +1,45 @@
+#pragma once
+
+#include <toolkit/view.h>
+
+#include "widget/video_player_top.h"
+
+namespace app {
+
+class VideoPlayerButton;
+class VideoPlayerSlider;
+
+// The strip along the bottom of the video: play button, progress slider with the elapsed time,
+// the total time and the full-screen control. Made once by the page; each placing in the video
+// area makes a fresh state.
+class VideoPlayerBottom : public toolkit::View {
+  public:
+    mutable std::function<void(bool)> opacityCallback;
+
+    QWidget* createWidget() const override;
+};
+
+namespace detail {
+
+class VideoPlayerBottomState : public VideoPlayerBarState {
+    Q_OBJECT
+  public:
+    explicit VideoPlayerBottomState(const VideoPlayerBottom* widget);
+    void build() override;
+
+    QLabel* totalTime() const { return _totalTime; }
+    toolkit::IconButton* fullScreenButton() const { return _fullScreenButton; }
+    VideoPlayerButton* playButton() const { return _playButton; }
+    VideoPlayerSlider* slider() const { return _slider; }
+
+  private:
+    void onFullScreenPressed();
+
+    VideoPlayerButton* _playButton;
+    VideoPlayerSlider* _slider;
+    QLabel* _totalTime;
+    toolkit::IconButton* _fullScreenButton;
+};
+
+}  // namespace detail
+}  // namespace app

@@ -1,0 +1,177 @@
+// The page's video area with the overlay: bars made once, the gesture layer made anew when the
+// area turns from the indicator to a video, nothing deleted by a rebuild.
+#include <toolkit/circular_progress_indicator.h>
+#include <toolkit/opacity_fade.h>
+#include <toolkit/texture_view.h>
+
+#include <QTest>
+
+#include "overlay_fixture.h"
+#include "widget/video_player_gestures.h"
+#include "widget/video_player_page.h"
+
+using app::VideoPlayerUtils;
+using app::detail::VideoPlayerPageState;
+using namespace overlay_testing;
+using testing_support::finish;
+using testing_support::runUntil;
+
+namespace {
+
+struct PageWindow {
+    QWidget window;
+    VideoPlayerPageState* state = nullptr;
+    PageWindow() {
+        window.resize(600, 800);
+        auto* page = new app::VideoPlayerPage(&window);
+        page->setGeometry(window.rect());
+        state = page->findChild<VideoPlayerPageState*>();
+        window.show();
+    }
+    app::VideoPlayerGestures* layer() const {
+        return qobject_cast<app::VideoPlayerGestures*>(state->videoArea());
+    }
+    QWidget* stacked(int index) const { return layer()->state()->childWidgets().at(index); }
+    template <typename T>
+    T* find() const {
+        return state->videoArea()->findChild<T*>();
+    }
+};
+
+class PageVideoArea : public ControllerFixture {
+  protected:
+    void openVideo(const QString& path) {
+        finish(VideoPlayerUtils::playVideo(path));
+        settle();
+    }
+};
+
+TEST_F(PageVideoArea, TheOverlayComesWithTheFirstOpenAndStaysTheSame) {
+    PageWindow page;
+    EXPECT_EQ(page.layer(), nullptr);
+    EXPECT_EQ(page.state->topBar, nullptr);
+    EXPECT_NE(page.find<toolkit::CircularProgressIndicator>(), nullptr);
+
+    openVideo(QStringLiteral("/videos/a.MP4"));
+    ASSERT_NE(page.layer(), nullptr);
+    ASSERT_NE(page.state->topBar, nullptr);
+    ASSERT_NE(page.state->lockIcon, nullptr);
+    ASSERT_NE(page.state->bottomBar, nullptr);
+    auto* layer = page.layer();
+    const auto children = layer->state()->childWidgets();
+    ASSERT_EQ(children.size(), 4u);
+    EXPECT_NE(qobject_cast<toolkit::TextureView*>(children[0]), nullptr);
+    EXPECT_NE(qobject_cast<app::detail::VideoPlayerTopState*>(children[1]), nullptr);
+    EXPECT_NE(qobject_cast<app::detail::LockIconState*>(children[2]), nullptr);
+    EXPECT_NE(qobject_cast<app::detail::VideoPlayerBottomState*>(children[3]), nullptr);
+    EXPECT_EQ(layer->geometry(), QRect(0, 0, 600, 338));
+
+    // A rebuild keeps every widget.
+    const auto top = page.state->topBar;
+    page.state->build();
+    EXPECT_EQ(page.layer(), layer);
+    EXPECT_EQ(layer->state()->childWidgets(), children);
+
+    // Another open: the same layer and bar widgets, a new video view, the old one gone.
+    QPointer<QWidget> oldVideo = children[0];
+    openVideo(QStringLiteral("/videos/b.MP4"));
+    EXPECT_EQ(page.layer(), layer);
+    EXPECT_EQ(page.state->topBar, top);
+    const auto after = layer->state()->childWidgets();
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_NE(after[0], oldVideo.data());
+    EXPECT_EQ(after[1], children[1]);
+    EXPECT_EQ(after[3], children[3]);
+    EXPECT_TRUE(oldVideo.isNull());
+
+    // The area turns to the indicator and back: a fresh layer and fresh bar states over the
+    // same bar objects.
+    QPointer<app::VideoPlayerGestures> oldLayer = layer;
+    page.state->playerView = nullptr;
+    page.state->build();
+    EXPECT_TRUE(oldLayer.isNull());
+    EXPECT_NE(page.find<toolkit::CircularProgressIndicator>(), nullptr);
+    openVideo(QStringLiteral("/videos/c.MP4"));
+    ASSERT_NE(page.layer(), nullptr);
+    EXPECT_EQ(page.state->topBar, top);
+    EXPECT_TRUE(page.layer()->state()->_isVisible);
+    EXPECT_EQ(page.layer()->state()->_hideTimer, nullptr);
+}
+
+TEST_F(PageVideoArea, TapsHideAndShowBarsAndLockIconTogether) {
+    PageWindow page;
+    openVideo(QStringLiteral("/videos/a.MP4"));
+    auto* layer = page.layer()->state();
+    const auto children = layer->childWidgets();
+    auto* top = static_cast<app::detail::VideoPlayerTopState*>(children[1]);
+    auto* lock = static_cast<app::detail::LockIconState*>(children[2]);
+    auto* bottom = static_cast<app::detail::VideoPlayerBottomState*>(children[3]);
+
+    layer->_onTap();
+    EXPECT_DOUBLE_EQ(top->_opacity, 0.0);
+    EXPECT_DOUBLE_EQ(lock->_opacity, 0.0);
+    EXPECT_DOUBLE_EQ(bottom->_opacity, 0.0);
+    layer->_onTap();
+    EXPECT_DOUBLE_EQ(top->_opacity, 1.0);
+    EXPECT_DOUBLE_EQ(lock->_opacity, 1.0);
+    EXPECT_DOUBLE_EQ(bottom->_opacity, 1.0);
+    // Playing: the hide timer takes all three down.
+    fire(layer->_hideTimer.data());
+    EXPECT_DOUBLE_EQ(top->_opacity, 0.0);
+    EXPECT_DOUBLE_EQ(lock->_opacity, 0.0);
+    EXPECT_DOUBLE_EQ(bottom->_opacity, 0.0);
+}
+
+TEST_F(PageVideoArea, LockHidesTheBarsUnlockShowsThem) {
+    PageWindow page;
+    openVideo(QStringLiteral("/videos/a.MP4"));
+    auto* layer = page.layer()->state();
+    const auto children = layer->childWidgets();
+    auto* top = static_cast<app::detail::VideoPlayerTopState*>(children[1]);
+    auto* lock = static_cast<app::detail::LockIconState*>(children[2]);
+    auto* bottom = static_cast<app::detail::VideoPlayerBottomState*>(children[3]);
+
+    lock->onPressed();
+    EXPECT_TRUE(app::lockState);
+    EXPECT_DOUBLE_EQ(top->_opacity, 0.0);
+    EXPECT_DOUBLE_EQ(bottom->_opacity, 0.0);
+    EXPECT_DOUBLE_EQ(lock->_opacity, 1.0) << "the lock icon itself stays";
+    // While locked nothing shows the bars again.
+    layer->_onTap();
+    EXPECT_DOUBLE_EQ(top->_opacity, 0.0);
+    lock->onPressed();
+    EXPECT_FALSE(app::lockState);
+    EXPECT_DOUBLE_EQ(top->_opacity, 1.0);
+    EXPECT_DOUBLE_EQ(bottom->_opacity, 1.0);
+}
+
+TEST_F(PageVideoArea, TheVideoReplacedWhileTheBarsFade) {
+    PageWindow page;
+    openVideo(QStringLiteral("/videos/a.MP4"));
+    page.layer()->state()->_onTap();
+    runUntil([] { return false; }, 40);
+    page.state->playerView = nullptr;
+    page.state->build();
+    openVideo(QStringLiteral("/videos/b.MP4"));
+    ASSERT_NE(page.layer(), nullptr);
+    page.layer()->state()->_onTap();
+    runUntil([] { return false; }, 300);
+    auto* top = static_cast<app::detail::VideoPlayerTopState*>(page.stacked(1));
+    EXPECT_DOUBLE_EQ(top->fade()->currentOpacity(), 0.0);
+}
+
+TEST_F(PageVideoArea, APageTakenDownWithATimerPending) {
+    {
+        PageWindow page;
+        openVideo(QStringLiteral("/videos/a.MP4"));
+        page.layer()->state()->_onTap();
+        page.layer()->state()->_onTap();
+        ASSERT_NE(page.layer()->state()->_hideTimer, nullptr);
+        page.layer()->state()->_onHorizontalDragStart();
+        page.layer()->state()->_onHorizontalDragUpdate(100);
+    }
+    runUntil([] { return false; }, 50);
+    EXPECT_FALSE(app::lockState);
+}
+
+}  // namespace
