@@ -32,7 +32,10 @@ class CueRowDelegate : public QStyledItemDelegate {
           _view(view),
           _numberFont(toolkit::pixelFont(16, QFont::Medium)),
           _timeFont(toolkit::pixelFont(12)),
-          _textFont(toolkit::pixelFont(16, QFont::Medium)) {}
+          _textFont(toolkit::pixelFont(16, QFont::Medium)) {
+        connect(view->cueModel(), &QAbstractItemModel::modelReset, this,
+                [this] { _textHeights.clear(); });
+    }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         return QSize(option.rect.width(), CueListView::kRowHeight);
@@ -68,13 +71,9 @@ class CueRowDelegate : public QStyledItemDelegate {
                               QStringLiteral(" - ") +
                               detail::VideoPlayerPageState::formatDuration(cue.endTime);
         const QFontMetrics timeMetrics(_timeFont);
-        const QFontMetrics textMetrics(_textFont);
         const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-        const QRect textBounds =
-            cue.text.isEmpty()
-                ? QRect()
-                : textMetrics.boundingRect(QRect(0, 0, column.width(), 100000), flags, cue.text);
-        const int blockHeight = timeMetrics.height() + kLineGap + textBounds.height();
+        const int blockHeight =
+            timeMetrics.height() + kLineGap + textHeight(index.row(), cue.text, column.width());
         const int top = column.top() + std::max(0, (column.height() - blockHeight) / 2);
 
         painter->setFont(_timeFont);
@@ -93,7 +92,27 @@ class CueRowDelegate : public QStyledItemDelegate {
     }
 
   private:
+    // The wrapped height of a cue's text at `width`, measured once per row and width: a row
+    // scrolled into view again is only drawn, not measured.
+    int textHeight(int row, const QString& text, int width) const {
+        if (text.isEmpty()) return 0;
+        if (width != _measuredWidth ||
+            _textHeights.size() != _view->cueModel()->subtitles().size()) {
+            _measuredWidth = width;
+            _textHeights.assign(_view->cueModel()->subtitles().size(), -1);
+        }
+        int& height = _textHeights[std::size_t(row)];
+        if (height < 0)
+            height = QFontMetrics(_textFont)
+                         .boundingRect(QRect(0, 0, width, 100000), Qt::AlignLeft | Qt::TextWordWrap,
+                                       text)
+                         .height();
+        return height;
+    }
+
     const CueListView* _view;
+    mutable std::vector<int> _textHeights;
+    mutable int _measuredWidth = -1;
     QFont _numberFont;
     QFont _timeFont;
     QFont _textFont;
