@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QTest>
+#include <tessa/engine/unawaited.h>
 
 #include "import_fixture.h"
 #include "widget/file_sheet_content.h"
@@ -228,8 +229,13 @@ TEST_P(SubtitleImportCases, ShowsCuesAndCopiesOnlyWhatParses) {
     EXPECT_EQ(shownCues(), c.cuesAfter);
     EXPECT_EQ(QFile::exists(documents + "/第一课 x.srt"), c.copied);
     EXPECT_EQ(consoleHas("文件已复制到: " + documents + "/第一课 x.srt"), c.copied);
-    // A file that does not parse fails the import with its error, after the overlay went.
+    // A file that does not parse fails the import with its error, after the overlay went; a
+    // file over the limit says so.
     EXPECT_EQ(bool(outcome->error), c.fails);
+    if (c.sparseSize > 0) {
+        EXPECT_TRUE(tessa::describeError(outcome->error).contains("too large (over 64 MiB)"))
+            << tessa::describeError(outcome->error).toStdString();
+    }
     EXPECT_FALSE(stored(clickKey, QString()).isValid());  // the subtitle import writes no key
 }
 
