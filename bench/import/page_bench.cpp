@@ -129,22 +129,25 @@ int main(int argc, char** argv) {
             count, file.size() / 1048576.0, ms, buildMs, (after - before) / 1024.0,
             (after - before) * 1024.0 / double(file.size()));
         if (count == 100000) {
-            // Scrolling: one frame per step of a third of a row, painted at once.
+            // Scrolling: frames painted at once, first in steps of a third of a row (as a wheel
+            // or a drag scrolls), then in jumps of many rows (every row on screen is new).
             auto* list = qobject_cast<app::CueListView*>(page->_myListView.data());
-            std::vector<double> frames;
-            double offset = 0;
-            for (int frame = 0; frame < 600; ++frame) {
-                offset += frame < 300 ? 40 : 4000;  // small steps, then big jumps
-                page->listScroller.jumpTo(offset);
-                QElapsedTimer paint;
-                paint.start();
-                list->viewport()->repaint();
-                frames.push_back(paint.nsecsElapsed() / 1e6);
+            for (const auto& [name, step] :
+                 {std::pair{"steps of 40 px", 40.0}, std::pair{"jumps of 4000 px", 4000.0}}) {
+                std::vector<double> frames;
+                for (int frame = 0; frame < 300; ++frame) {
+                    page->listScroller.jumpTo(page->listScroller.offset() + step);
+                    QElapsedTimer paint;
+                    paint.start();
+                    list->viewport()->repaint();
+                    frames.push_back(paint.nsecsElapsed() / 1e6);
+                }
+                std::printf(
+                    "  scrolling the 100000-cue list in %s: frame paint median %.3f ms, "
+                    "p90 %.3f ms, p99 %.3f ms\n",
+                    name, percentile(frames, 0.5), percentile(frames, 0.9),
+                    percentile(frames, 0.99));
             }
-            std::printf(
-                "  scrolling the 100000-cue list: frame paint median %.3f ms, p99 %.3f ms, max "
-                "%.3f ms\n",
-                percentile(frames, 0.5), percentile(frames, 0.99), percentile(frames, 1.0));
         }
         page->subtitles.clear();
         page->build();
