@@ -5,7 +5,6 @@
 #include <toolkit/icon_button.h>
 
 #include <QHBoxLayout>
-#include <QLabel>
 
 #include "platform/system_chrome.h"
 #include "utils/video_player_utils.h"
@@ -28,13 +27,8 @@ VideoPlayerBottomState::VideoPlayerBottomState(const VideoPlayerBottom* widget)
     : VideoPlayerBarState(widget->opacityCallback, Edge::bottom) {
     _playButton = new VideoPlayerButton(_strip);
     _slider = new VideoPlayerSlider(_strip);
-    _totalTime = new QLabel(_strip);
+    _totalTime = new toolkit::TextLine(toolkit::pixelFont(15), Qt::white, _strip);
     _totalTime->setObjectName(QStringLiteral("totalTime"));
-    _totalTime->setTextFormat(Qt::PlainText);
-    _totalTime->setFont(toolkit::pixelFont(15));
-    QPalette palette = _totalTime->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    _totalTime->setPalette(palette);
     _fullScreenButton = new toolkit::IconButton(toolkit::Glyph::fullscreen, kFullScreenIconSize,
                                                 Qt::white, 0, _strip);
     _fullScreenButton->setObjectName(QStringLiteral("fullScreenButton"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <toolkit/text_line.h>
 #include <toolkit/view.h>
 
 #include "widget/video_player_top.h"
@@ -27,7 +28,7 @@ class VideoPlayerBottomState : public VideoPlayerBarState {
     explicit VideoPlayerBottomState(const VideoPlayerBottom* widget);
     void build() override;
 
-    QLabel* totalTime() const { return _totalTime; }
+    toolkit::TextLine* totalTime() const { return _totalTime; }
     toolkit::IconButton* fullScreenButton() const { return _fullScreenButton; }
     VideoPlayerButton* playButton() const { return _playButton; }
     VideoPlayerSlider* slider() const { return _slider; }
@@ -37,7 +38,7 @@ class VideoPlayerBottomState : public VideoPlayerBarState {
 
     VideoPlayerButton* _playButton;
     VideoPlayerSlider* _slider;
-    QLabel* _totalTime;
+    toolkit::TextLine* _totalTime;
     toolkit::IconButton* _fullScreenButton;
 };
 

@@ -81,13 +81,8 @@ QCoro::Task<QImage> VideoPlayerSlider::loadImage() {
 VideoPlayerSlider::VideoPlayerSlider(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("progressSlider"));
     _slider = new toolkit::Slider(theme(), this);
-    _label = new QLabel(this);
+    _label = new toolkit::TextLine(toolkit::pixelFont(kTextSize), Qt::white, this);
     _label->setObjectName(QStringLiteral("positionText"));
-    _label->setTextFormat(Qt::PlainText);
-    _label->setFont(toolkit::pixelFont(kTextSize));
-    QPalette palette = _label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    _label->setPalette(palette);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kTextGap);

@@ -2,9 +2,9 @@
 
 #include <qcoro/qcorotask.h>
 #include <toolkit/slider.h>
+#include <toolkit/text_line.h>
 
 #include <QImage>
-#include <QLabel>
 #include <QWidget>
 #include <optional>
 
@@ -40,7 +40,7 @@ class VideoPlayerSlider : public QWidget {
     bool _isDragging = false;
 
     toolkit::Slider* slider() const { return _slider; }
-    QLabel* positionLabel() const { return _label; }
+    toolkit::TextLine* positionLabel() const { return _label; }
     void build();
 
   private:
@@ -48,7 +48,7 @@ class VideoPlayerSlider : public QWidget {
     void onPosition(int seconds);
 
     toolkit::Slider* _slider;
-    QLabel* _label;
+    toolkit::TextLine* _label;
 };
 
 }  // namespace app

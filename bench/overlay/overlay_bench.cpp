@@ -6,10 +6,10 @@
 #include <tessa/engine/unawaited.h>
 #include <toolkit/animation_controller.h>
 #include <toolkit/slider.h>
+#include <toolkit/text_line.h>
 #include <toolkit/texture_view.h>
 
 #include <QApplication>
-#include <QLabel>
 #include <clocale>
 
 #include "bench_common.h"
@@ -101,13 +101,14 @@ int main(int argc, char* argv[]) {
     constexpr int kRounds = 3, kSeconds = 5;
     double uiMs[2] = {0, 0};
     int frames[2] = {0, 0};
-    int sliderPaints = 0, sliderRenders = 0, positionPaints = 0, totalPaints = 0;
+    int sliderPaints = 0, sliderRenders = 0, positionPaints = 0, positionRenders = 0,
+        totalPaints = 0, totalRenders = 0;
     double overlaySeconds = 0;
     for (int round = 0; round < kRounds; ++round) {
         for (int on = 0; on < 2; ++on) {
             withOverlay(on);
             auto* slider = w.layer->findChild<app::VideoPlayerSlider*>();
-            auto* total = w.layer->findChild<QLabel*>(QStringLiteral("totalTime"));
+            auto* total = w.layer->findChild<toolkit::TextLine*>(QStringLiteral("totalTime"));
             if (on) {
                 bench::spinUntil([&] { return slider && slider->slider()->isVisible(); }, 3000);
                 paints.watch(slider->slider());
@@ -115,6 +116,8 @@ int main(int argc, char* argv[]) {
                 paints.watch(total);
             }
             const int renders0 = on ? slider->slider()->renderCount() : 0;
+            const int positionRenders0 = on ? slider->positionLabel()->renderCount() : 0;
+            const int totalRenders0 = on ? total->renderCount() : 0;
             const int frames0 = paints.count(w.video);
             const double ui0 = bench::threadCpuSeconds();
             QElapsedTimer clock;
@@ -127,6 +130,8 @@ int main(int argc, char* argv[]) {
                 sliderPaints += paints.count(slider->slider());
                 sliderRenders += slider->slider()->renderCount() - renders0;
                 positionPaints += paints.count(slider->positionLabel());
+                positionRenders += slider->positionLabel()->renderCount() - positionRenders0;
+                totalRenders += total->renderCount() - totalRenders0;
                 totalPaints += paints.count(total);
             }
         }
@@ -138,9 +143,10 @@ int main(int argc, char* argv[]) {
                 overlay - bare);
     std::printf(
         "per_second slider_paint_events=%.1f slider_redrawn=%.2f position_text_paint_events=%.1f "
-        "total_text_paint_events=%.1f\n",
+        "position_text_redrawn=%.2f total_text_paint_events=%.1f total_text_redrawn=%.2f\n",
         sliderPaints / overlaySeconds, sliderRenders / overlaySeconds,
-        positionPaints / overlaySeconds, totalPaints / overlaySeconds);
+        positionPaints / overlaySeconds, positionRenders / overlaySeconds,
+        totalPaints / overlaySeconds, totalRenders / overlaySeconds);
 
     // 2. A fade of both bars and the lock icon over a paused video: repaints of the video view per
     // tick of the shared animation timer.

@@ -2,7 +2,6 @@
 #include <toolkit/icon_button.h>
 #include <toolkit/opacity_fade.h>
 
-#include <QLabel>
 #include <QTest>
 
 #include "overlay_fixture.h"
@@ -280,14 +279,18 @@ TEST_F(SliderFixture, IgnoresReportsWhileDraggedAndSeeksOnRelease) {
     makeSlider();
     toolkit::Slider* track = slider->slider();
     const QRectF rect = track->trackRect();
-    const auto xAt = [&](double v) { return QPoint(int(rect.left() + v * rect.width()), 24); };
+    const auto xAt = [&](double v) { return QPoint(qRound(rect.left() + v * rect.width()), 24); };
 
+    // The thumb goes to the pixel under the pointer: about half way, whatever the slider's width.
     QTest::mousePress(track, Qt::LeftButton, {}, xAt(0.5));
     EXPECT_TRUE(slider->_isDragging);
-    EXPECT_EQ(slider->_positionText, QStringLiteral("00:50"));
+    const double half = slider->_sliderValue;
+    EXPECT_NEAR(half, 0.5, 0.01);
+    const QString halfText = VideoPlayerUtils::formatDuration(int(half * 100));
+    EXPECT_EQ(slider->_positionText, halfText);
     reportPosition(7'000'000);
-    EXPECT_DOUBLE_EQ(slider->_sliderValue, 0.5);
-    EXPECT_EQ(slider->_positionText, QStringLiteral("00:50"));
+    EXPECT_DOUBLE_EQ(slider->_sliderValue, half);
+    EXPECT_EQ(slider->_positionText, halfText);
     QTest::mouseMove(track, xAt(0.0));
     EXPECT_EQ(slider->_positionText, QStringLiteral("00:00"));
     QTest::mouseRelease(track, Qt::LeftButton, {}, xAt(0.0));

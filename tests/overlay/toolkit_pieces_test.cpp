@@ -4,6 +4,7 @@
 #include <toolkit/gesture_recognizer.h>
 #include <toolkit/opacity_fade.h>
 #include <toolkit/slider.h>
+#include <toolkit/text_line.h>
 
 #include <QGraphicsOpacityEffect>
 #include <QTest>
@@ -218,6 +219,28 @@ TEST(Slider, DrawsItsLookOnlyWhenTheValueChanges) {
     slider.setValue(0.5);
     slider.repaint();
     EXPECT_EQ(slider.renderCount(), drawn + 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextLine, DrawsItsTextOnlyWhenTheTextChanges) {
+    toolkit::TextLine line(QFont(), Qt::white);
+    line.setText(QStringLiteral("00:00"));
+    line.resize(line.sizeHint());
+    line.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&line));
+    runUntil([&] { return line.renderCount() > 0; }, 1000);
+    const int drawn = line.renderCount();
+    for (int i = 0; i < 5; ++i) line.repaint();
+    line.setText(QStringLiteral("00:00"));
+    line.repaint();
+    EXPECT_EQ(line.renderCount(), drawn);
+    line.setText(QStringLiteral("00:01"));
+    line.repaint();
+    EXPECT_EQ(line.renderCount(), drawn + 1);
+    EXPECT_EQ(line.text(), QStringLiteral("00:01"));
 }
 
 }  // namespace
