@@ -42,7 +42,7 @@ void Slider::setValue(double value) {
     value = std::clamp(value, 0.0, 1.0);
     if (value == _value) return;
     _value = value;
-    _cacheValid = false;
+    _cache.invalidate();
     update();
 }
 
@@ -57,31 +57,16 @@ double Slider::valueAt(double x) const {
     return std::clamp((x - track.left()) / track.width(), 0.0, 1.0);
 }
 
-void Slider::render() {
-    ++_renderCount;
-    const qreal dpr = devicePixelRatioF();
-    _cache = QPixmap((QSizeF(size()) * dpr).toSize());
-    _cache.setDevicePixelRatio(dpr);
-    _cache.fill(Qt::transparent);
-    QPainter painter(&_cache);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = trackRect();
-    const double thumbX = track.left() + _value * track.width();
-    _theme.trackShape->paint(painter, track, thumbX, _theme);
-    painter.setBrush(_theme.thumbColor);
-    painter.drawEllipse(QPointF(thumbX, track.center().y()), _theme.thumbRadius,
-                        _theme.thumbRadius);
-    _cacheValid = true;
-}
-
 void Slider::paintEvent(QPaintEvent*) {
-    if (!_cacheValid) render();
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, _cache);
-}
-
-void Slider::resizeEvent(QResizeEvent*) {
-    _cacheValid = false;
+    _cache.paint(this, [this](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF track = trackRect();
+        const double thumbX = track.left() + _value * track.width();
+        _theme.trackShape->paint(painter, track, thumbX, _theme);
+        painter.setBrush(_theme.thumbColor);
+        painter.drawEllipse(QPointF(thumbX, track.center().y()), _theme.thumbRadius,
+                            _theme.thumbRadius);
+    });
 }
 
 void Slider::mousePressEvent(QMouseEvent* event) {

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QColor>
-#include <QPixmap>
 #include <QRectF>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "toolkit/paint_cache.h"
 
 namespace toolkit {
 
@@ -63,7 +64,7 @@ class Slider : public QWidget {
 
     QRectF trackRect() const;
     // How often the slider's look was drawn anew (not counting cheap repaints from the cache).
-    int renderCount() const { return _renderCount; }
+    int renderCount() const { return _cache.renderCount(); }
     QSize sizeHint() const override { return {200, kPreferredHeight}; }
 
   protected:
@@ -71,18 +72,14 @@ class Slider : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
   private:
     double valueAt(double x) const;
-    void render();
 
     SliderTheme _theme;
     double _value = 0.0;
     bool _dragging = false;
-    QPixmap _cache;
-    bool _cacheValid = false;
-    int _renderCount = 0;
+    PaintCache _cache;
 };
 
 }  // namespace toolkit

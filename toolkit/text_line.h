@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QColor>
-#include <QPixmap>
 #include <QString>
 #include <QWidget>
+
+#include "toolkit/paint_cache.h"
 
 namespace toolkit {
 
@@ -18,23 +19,18 @@ class TextLine : public QWidget {
     QString text() const { return _text; }
     void setText(const QString& text);
     // How often the text was drawn anew.
-    int renderCount() const { return _renderCount; }
+    int renderCount() const { return _cache.renderCount(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
   private:
-    void render();
-
     QString _text;
     QColor _color;
-    QPixmap _cache;
-    bool _cacheValid = false;
-    int _renderCount = 0;
+    PaintCache _cache;
 };
 
 }  // namespace toolkit

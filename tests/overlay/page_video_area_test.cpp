@@ -32,6 +32,14 @@ struct PageWindow {
         return qobject_cast<app::VideoPlayerGestures*>(state->videoArea());
     }
     QWidget* stacked(int index) const { return layer()->state()->childWidgets().at(index); }
+    // The three overlay widgets over the video, in stacking order.
+    std::tuple<app::detail::VideoPlayerTopState*, app::detail::LockIconState*,
+               app::detail::VideoPlayerBottomState*>
+    overlay() const {
+        return {static_cast<app::detail::VideoPlayerTopState*>(stacked(1)),
+                static_cast<app::detail::LockIconState*>(stacked(2)),
+                static_cast<app::detail::VideoPlayerBottomState*>(stacked(3))};
+    }
     template <typename T>
     T* find() const {
         return state->videoArea()->findChild<T*>();
@@ -102,10 +110,7 @@ TEST_F(PageVideoArea, TapsHideAndShowBarsAndLockIconTogether) {
     PageWindow page;
     openVideo(QStringLiteral("/videos/a.MP4"));
     auto* layer = page.layer()->state();
-    const auto children = layer->childWidgets();
-    auto* top = static_cast<app::detail::VideoPlayerTopState*>(children[1]);
-    auto* lock = static_cast<app::detail::LockIconState*>(children[2]);
-    auto* bottom = static_cast<app::detail::VideoPlayerBottomState*>(children[3]);
+    const auto [top, lock, bottom] = page.overlay();
 
     layer->_onTap();
     EXPECT_DOUBLE_EQ(top->_opacity, 0.0);
@@ -126,10 +131,7 @@ TEST_F(PageVideoArea, LockHidesTheBarsUnlockShowsThem) {
     PageWindow page;
     openVideo(QStringLiteral("/videos/a.MP4"));
     auto* layer = page.layer()->state();
-    const auto children = layer->childWidgets();
-    auto* top = static_cast<app::detail::VideoPlayerTopState*>(children[1]);
-    auto* lock = static_cast<app::detail::LockIconState*>(children[2]);
-    auto* bottom = static_cast<app::detail::VideoPlayerBottomState*>(children[3]);
+    const auto [top, lock, bottom] = page.overlay();
 
     lock->onPressed();
     EXPECT_TRUE(app::lockState);
