@@ -98,7 +98,7 @@ int main(int argc, char* argv[]) {
     };
 
     // 1. Bare video against video with the bars shown, alternating, same video playing on.
-    constexpr int kRounds = 3, kSeconds = 5;
+    constexpr int kRounds = 8, kSeconds = 3;
     double uiMs[2] = {0, 0};
     int frames[2] = {0, 0};
     int sliderPaints = 0, sliderRenders = 0, positionPaints = 0, positionRenders = 0,
