@@ -141,6 +141,20 @@ void Route::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
+bool Route::focusNextPrevChild(bool next) {
+    QWidget* start = QApplication::focusWidget();
+    if (!start || !isAncestorOf(start)) start = this;
+    for (QWidget* w = next ? start->nextInFocusChain() : start->previousInFocusChain(); w && w != start;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible()) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    // Nothing else to go to: the focus stays where it is.
+    return true;
+}
+
 // ---- Navigator ----
 
 Navigator::Navigator(QWidget* home, QWidget* parent) : QWidget(parent), _home(home) {

@@ -58,6 +58,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab and Shift+Tab move among the route's own controls only: the page behind the barrier
+    // is out of reach of the keyboard as of the pointer.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend class Navigator;

@@ -106,6 +106,8 @@ QCoro::Task<> VideoPlayerUtils::_playerHandle(QString path) {
         // The open video: toggle play and pause.
         const std::shared_ptr<VideoEngine> player = _player;
         if (!player) co_return;
+        // A failed or still-opening instance has nothing to play: it must not report playing.
+        if (!player->value().isInitialized) co_return;
         if (player->value().isPlaying) {
             co_await player->pause();
             if (_player != player) co_return;
@@ -124,7 +126,7 @@ void VideoPlayerUtils::_resetController() {
     if (_player) _releasePlayer();
     _url.clear();
     _state = VideoPlayerState::stopped;
-    _isSeeking = false;
+    _seeksInFlight = 0;
 }
 
 void VideoPlayerUtils::_releasePlayer() {
@@ -161,7 +163,7 @@ void VideoPlayerUtils::_updatePlayerState(VideoPlayerState state) {
 
 void VideoPlayerUtils::_positionListener() {
     // 1. The controller's own seek is in progress.
-    if (_isSeeking || !_player) return;
+    if (_seeksInFlight > 0 || !_player) return;
     // 2.
     _position = _player->value().position;
     // 3. The end is where the engine says it is now: it may revise the duration after the open.
@@ -183,22 +185,21 @@ QCoro::Task<> VideoPlayerUtils::seekTo(std::chrono::microseconds position) { ret
 QCoro::Task<> VideoPlayerUtils::_seekTo(std::chrono::microseconds position) {
     const std::shared_ptr<VideoEngine> player = _player;
     if (!player || _url.isEmpty()) co_return;
-    _isSeeking = true;
-    const quint64 serial = ++_seekSerial;
+    ++_seeksInFlight;
     std::exception_ptr failure;
     try {
         co_await player->seekTo(position);
     } catch (...) {
         failure = std::current_exception();
     }
-    // Cleared on failure too: a failed seek must not silence position reports for good.
-    // A newer open has already cleared it and may be seeking itself.
-    if (_player == player) _isSeeking = false;
+    // Counted down on failure too: a failed seek must not silence position reports for good.
+    // A newer open has already cleared the count and may be seeking itself.
+    if (_player == player && _seeksInFlight > 0) --_seeksInFlight;
     if (failure) std::rethrow_exception(failure);
     // The engine's report of the new position came while the seek was running and was ignored;
-    // a paused video sends no other. So the newest seek takes the position itself (and with it
-    // the end, when it sought there).
-    if (_player == player && serial == _seekSerial) _positionListener();
+    // a paused video sends no other. So the last seek in flight to finish takes the position
+    // itself (that of the newest target, and with it the end, when it sought there).
+    if (_player == player && _seeksInFlight == 0) _positionListener();
 }
 
 QCoro::Task<> VideoPlayerUtils::pauseVideo() { return _instance()._pauseVideo(); }
@@ -215,7 +216,8 @@ QCoro::Task<> VideoPlayerUtils::resumeVideo() { return _instance()._resumeVideo(
 
 QCoro::Task<> VideoPlayerUtils::_resumeVideo() {
     const std::shared_ptr<VideoEngine> player = _player;
-    if (!player || player->value().isPlaying) co_return;
+    // Only an initialised video resumes: a failed or still-opening one must not report playing.
+    if (!player || !player->value().isInitialized || player->value().isPlaying) co_return;
     co_await player->play();
     if (_player != player) co_return;
     _updatePlayerState(VideoPlayerState::playing);
@@ -255,7 +257,7 @@ void VideoPlayerUtils::dispose() {
     self._position = std::chrono::microseconds(0);
     self._lastSecond = 0;
     self._aspectRatio = 1.0;
-    self._isSeeking = false;
+    self._seeksInFlight = 0;
     // The dropped instance is also detached and released, so that no engine core outlives it.
     if (self._player) {
         self._player->removeListener(self._positionListenerId);

@@ -96,13 +96,13 @@ private:
     int _lastSecond = 0;
     std::chrono::microseconds _position{0};
     double _aspectRatio = 1.0;
-    bool _isSeeking = false;
+    // The controller's own seeks in flight: overlapping seeks (a repeat's and a slider's) each
+    // hold position reports back until the last of them completes.
+    int _seeksInFlight = 0;
     // Records are shared with the notification under way, which calls only those still pooled.
     std::vector<std::shared_ptr<ListenerInitializeModel>> _initializedPool;
     std::vector<std::shared_ptr<ListenerStateModel>> _statusPool;
     std::vector<std::shared_ptr<ListenerPositionModel>> _positionPool;
-    // Counts the controller's seeks; only the newest takes the position when it completes.
-    quint64 _seekSerial = 0;
     int _positionListenerId = 0;
 };
 

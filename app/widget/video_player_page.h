@@ -44,6 +44,8 @@ public:
     std::shared_ptr<LockIcon> lockIcon;
     std::vector<Subtitle> subtitles;
     int repeatCount = 0;
+    // Each repeat that starts takes a new number; the pending wait of an older one does nothing.
+    quint64 _repeatGeneration = 0;
     QPointer<QAbstractScrollArea> _myListView;
     toolkit::ScrollController listScroller;
     bool nightMode = true;

@@ -1,26 +1,271 @@
 // The player page's cue navigation and play records: the tap on a cue and its repeat, "定位",
 // the number dialog, the records sheet and the deletion of a record.
+#include <tessa/engine/unawaited.h>
+#include <toolkit/bottom_sheet.h>
+#include <toolkit/dialog.h>
+#include <toolkit/display_settings.h>
+#include <toolkit/navigator.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <exception>
+#include <limits>
+#include <memory>
+
+#include "platform/clipboard.h"
+#include "platform/console.h"
+#include "platform/documents_directory.h"
+#include "platform/file_system.h"
+#include "utils/video_player_utils.h"
+#include "widget/custom_bottom_sheet_content.h"
 #include "widget/video_player_page.h"
+#include "zel_database/src/preference/preference_db.h"
 
 namespace app::detail {
 
-QCoro::Task<> VideoPlayerPageState::_handleItemClick(Subtitle) { co_return; }
+namespace {
 
-void VideoPlayerPageState::_onItemLongPress(const Subtitle&) {}
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
 
-QCoro::Task<> VideoPlayerPageState::playVideo(Subtitle) { co_return; }
+// One tap plays the cue this many times, then pauses.
+constexpr int kRepeatTimes = 3;
+// Added to each play's wait, so the cue's last word is heard out.
+constexpr microseconds kRepeatTail{300'000};
+// The longest wait a repeat step takes. Cue times are any 64-bit values; a wait beyond a day
+// means a broken cue, and a timer takes no more than about 24 days anyway.
+constexpr milliseconds kLongestRepeatWait{24LL * 60 * 60 * 1000};
+// The records sheet's share of the window's height.
+constexpr double kRecordsSheetHeight = 0.7;
 
-QCoro::Task<> VideoPlayerPageState::_onSearchAutoPressed() { co_return; }
+// (end − start) + 300 ms without overflow, clamped to 0 … kLongestRepeatWait; a wait of zero
+// or less ends at once.
+milliseconds repeatWait(const Subtitle& subtitle) {
+    const __int128 wait = __int128(subtitle.endTime.count()) -
+                          __int128(subtitle.startTime.count()) + kRepeatTail.count();
+    if (wait <= 0) return milliseconds(0);
+    const __int128 longest = std::chrono::duration_cast<microseconds>(kLongestRepeatWait).count();
+    const qint64 us = qint64(std::min(wait, longest));
+    return milliseconds((us + 500) / 1000);
+}
 
-void VideoPlayerPageState::_jumpToItem(const QString&) {}
+// Drops the keyboard focus from whatever control holds it.
+void unfocus() {
+    if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+}
 
-void VideoPlayerPageState::_showDialog() {}
+// The delete dialog's "确定": the deletions in order, then the keys, then the dialog closes.
+// The page and the dialog may be gone by the time a deletion ends.
+QCoro::Task<> confirmDeletion(QPointer<VideoPlayerPageState> page, QPointer<toolkit::Route> dialog,
+                              QString name) {
+    // 1.
+    Console::writeLine(QStringLiteral("确定操作被执行"));
+    if (!page) co_return;
+    const QString subtitleFile = name + QLatin1Char('.') + page->subtitleExtension;
+    // 2. The video first, then its subtitle file.
+    co_await page->deleteFile(name + QLatin1Char('.') + page->videoExtension);
+    if (!page) co_return;
+    co_await page->deleteFile(subtitleFile);
+    // 3. Not waited for.
+    tessa::unawaited(ZelPreferenceDBManager::removeData(preference_keys::clickKey));
+    tessa::unawaited(ZelPreferenceDBManager::removeData(QStringLiteral("click_key_") + name));
+    // 4. Unless it was closed meanwhile.
+    if (dialog) dialog->close();
+}
 
-void VideoPlayerPageState::_showRecordsSheet() {}
+}  // namespace
 
-void VideoPlayerPageState::_showAlertDialog(QPointer<QWidget>, QString) {}
+// Cue rows ------------------------------------------------------------------------------
 
-QCoro::Task<> VideoPlayerPageState::deleteFile(QString) { co_return; }
+QCoro::Task<> VideoPlayerPageState::_handleItemClick(Subtitle subtitle) {
+    const QPointer<VideoPlayerPageState> self = this;
+    // 1. The current video's name, as the store has it.
+    const QVariant name =
+        co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
+    if (!self) co_return;
+    // 2. Remember the cue for this video, not waited for.
+    tessa::unawaited(ZelPreferenceDBManager::saveData(preference_keys::clickKeyFor(name),
+                                                      QVariant(subtitle.index)));
+    // 3.
+    unfocus();
+    // 4.
+    repeatCount = 0;
+    // 5. Not waited for.
+    tessa::unawaited(VideoPlayerUtils::resumeVideo());
+    // 6. A new repeat: any repeat started before this one ends here.
+    ++_repeatGeneration;
+    tessa::unawaited(playVideo(std::move(subtitle)));
+}
+
+void VideoPlayerPageState::_onItemLongPress(const Subtitle& subtitle) {
+    Clipboard::setText(subtitle.text);
+    toolkit::showTransientMessage(this, QStringLiteral("已复制到剪贴板: \n ") + subtitle.text);
+}
+
+QCoro::Task<> VideoPlayerPageState::playVideo(Subtitle subtitle) {
+    // 1. Three plays done: pause, and the repeat is over.
+    if (repeatCount >= kRepeatTimes) {
+        co_await VideoPlayerUtils::pauseVideo();
+        co_return;
+    }
+    // 2. Not waited for.
+    tessa::unawaited(VideoPlayerUtils::seekTo(subtitle.startTime));
+    // 3. The wait counts from the seek request. Only the repeat started last may act when it
+    // ends; an older one's timer runs out and does nothing.
+    const quint64 generation = _repeatGeneration;
+    QTimer::singleShot(repeatWait(subtitle), Qt::PreciseTimer, this, [this, generation, subtitle] {
+        if (generation != _repeatGeneration) return;
+        // 4. One more play, and back to step 1 with the same cue.
+        ++repeatCount;
+        tessa::unawaited(playVideo(subtitle));
+    });
+}
+
+// "定位" and the number dialog ---------------------------------------------------------------
+
+QCoro::Task<> VideoPlayerPageState::_onSearchAutoPressed() {
+    const QPointer<VideoPlayerPageState> self = this;
+    // 1. The name, then the cue remembered for it.
+    const QVariant name =
+        co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
+    if (!self) co_return;
+    const QVariant stored =
+        co_await ZelPreferenceDBManager::getData(preference_keys::clickKeyFor(name), qint64(0));
+    if (!self) co_return;
+    // 2.
+    if (!stored.isValid()) {
+        Console::writeLine(QStringLiteral("无记录"));
+        co_return;
+    }
+    // 3.
+    _jumpToItem(QString::number(stored.toLongLong()));
+}
+
+void VideoPlayerPageState::_jumpToItem(const QString& text) {
+    // 1.
+    unfocus();
+    // 2.
+    Console::writeLine(text);
+    // 3.
+    if (text.isEmpty()) return;
+    // 4. The first cue whose number, written in decimal, is the text exactly; else the top.
+    std::size_t position = 0;
+    for (std::size_t i = 0; i < subtitles.size(); ++i) {
+        if (QString::number(subtitles[i].index) == text) {
+            position = i;
+            break;
+        }
+    }
+    // 5. Without animation; the controller keeps the offset within the list.
+    listScroller.jumpTo(double(position) * kRowHeight);
+}
+
+void VideoPlayerPageState::_showDialog() {
+    const QPointer<VideoPlayerPageState> self = this;
+
+    auto* input = new QLineEdit();
+    input->setObjectName(QStringLiteral("indexInput"));
+    input->setText(indexInput);
+    input->setPlaceholderText(QStringLiteral("请输入索引号"));
+    input->setInputMethodHints(Qt::ImhPreferNumbers);
+    input->setFont(toolkit::pixelFont(16));
+    connect(input, &QLineEdit::textChanged, this, [this](const QString& text) {
+        indexInput = text;
+        inputIsEmpty = text.isEmpty();
+        build();
+    });
+
+    // "确定": an empty input is refused with a message; otherwise log, close, jump.
+    auto confirm = [self](toolkit::Route& dialog) {
+        if (!self) return;
+        if (self->indexInput.isEmpty()) {
+            toolkit::showTransientMessage(self, QStringLiteral("请输入数字"));
+            return;
+        }
+        const QString text = self->indexInput;
+        Console::writeLine(QStringLiteral("输入的数字: ") + text);
+        dialog.close();
+        self->_jumpToItem(text);
+    };
+
+    toolkit::DialogOptions options;
+    options.title = QStringLiteral("提示");
+    options.titlePixelSize = 16;
+    options.content = input;
+    options.actions = {{QStringLiteral("取消"), [](toolkit::Route& dialog) { dialog.close(); }},
+                       {QStringLiteral("确定"), confirm}};
+    toolkit::showDialog(this, std::move(options));
+
+    // Return in the input acts as "确定" (Escape closes the dialog like "取消").
+    connect(input, &QLineEdit::returnPressed, input, [input, confirm] {
+        toolkit::Route* dialog = toolkit::Route::of(input);
+        if (dialog && !dialog->isClosing()) confirm(*dialog);
+    });
+}
+
+// Records -----------------------------------------------------------------------------
+
+void VideoPlayerPageState::_showRecordsSheet() {
+    const QPointer<VideoPlayerPageState> self = this;
+    auto sheet = std::make_shared<QPointer<QWidget>>();
+    auto* content = new CustomBottomSheetContent(
+        videoFiles,
+        // Opening a record: the row's tap has already closed the sheet.
+        [self](const FileDataModel& entry) {
+            if (self)
+                tessa::unawaited(self->_openVideoByName(entry.fileName, entry.videoName, true));
+        },
+        [self, sheet](const FileDataModel& entry) {
+            if (self) self->_showAlertDialog(*sheet, entry.fileName);
+        });
+    *sheet = content;
+    toolkit::BottomSheetOptions options;
+    options.content = content;
+    options.heightFactor = kRecordsSheetHeight;
+    toolkit::showModalBottomSheet(this, std::move(options));
+}
+
+void VideoPlayerPageState::_showAlertDialog(QPointer<QWidget> context, QString name) {
+    if (name.isEmpty()) return;
+    const QPointer<VideoPlayerPageState> self = this;
+    // Set while "确定" waits for its deletions: a second press must not start them again.
+    auto deleting = std::make_shared<bool>(false);
+
+    toolkit::DialogOptions options;
+    options.title = QStringLiteral("提示");
+    options.titlePixelSize = 16;
+    options.content = toolkit::dialogText(QStringLiteral("确定要删除这条记录吗？"));
+    options.actions = {
+        {QStringLiteral("取消"), [](toolkit::Route& dialog) { dialog.close(); }},
+        {QStringLiteral("确定"), [self, name, deleting](toolkit::Route& dialog) {
+             if (*deleting) return;
+             *deleting = true;
+             tessa::unawaited(confirmDeletion(self, QPointer<toolkit::Route>(&dialog), name));
+         }}};
+    toolkit::showDialog(context ? context.data() : this, std::move(options));
+}
+
+QCoro::Task<> VideoPlayerPageState::deleteFile(QString fileName) {
+    // Never fails to its caller: every outcome is a console line.
+    QString failure;
+    try {
+        // 1.
+        const QString directory = co_await DocumentsDirectory::getApplicationDocumentsDirectory();
+        const QString path = directory + QLatin1Char('/') + fileName;
+        // 2. and 3.
+        if (co_await FileSystem::instance().exists(path)) {
+            co_await FileSystem::instance().remove(path);
+            Console::writeLine(QStringLiteral("文件删除成功: ") + path);
+        } else {
+            Console::writeLine(QStringLiteral("文件不存在: ") + path);
+        }
+    } catch (...) {
+        // 4.
+        failure = tessa::describeError(std::current_exception());
+    }
+    if (!failure.isNull()) Console::writeLine(QStringLiteral("删除文件时出错: ") + failure);
+}
 
 QString VideoPlayerPageState::formatDuration(std::chrono::microseconds duration) {
     const QString text = durationText(duration);
