@@ -5,7 +5,8 @@
 
 namespace toolkit {
 
-RowPressRecognizer::RowPressRecognizer(QAbstractItemView* view) : QObject(view), _view(view) {
+RowPressRecognizer::RowPressRecognizer(QAbstractItemView* view)
+    : QObject(view), _view(view), _viewport(view->viewport()) {
     _timer.setSingleShot(true);
     _timer.setTimerType(Qt::PreciseTimer);
     _timer.setInterval(kLongPressDuration);
@@ -13,7 +14,7 @@ RowPressRecognizer::RowPressRecognizer(QAbstractItemView* view) : QObject(view),
         const int row = std::exchange(_row, -1);
         if (row >= 0) emit longPressed(row);
     });
-    view->viewport()->installEventFilter(this);
+    _viewport->installEventFilter(this);
 }
 
 void RowPressRecognizer::cancel() {
@@ -22,7 +23,8 @@ void RowPressRecognizer::cancel() {
 }
 
 bool RowPressRecognizer::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != _view->viewport()) return false;
+    // Compared by address only: while the view is destroyed its viewport still gets events.
+    if (watched != _viewport) return false;
     switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* mouse = static_cast<QMouseEvent*>(event);

@@ -32,6 +32,7 @@ private:
     void cancel();
 
     QAbstractItemView* _view;
+    QObject* _viewport;
     QTimer _timer;
     int _row = -1;
     QPoint _pressAt;

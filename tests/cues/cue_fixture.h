@@ -150,6 +150,9 @@ protected:
         window->show();
         page = window->findChild<VideoPlayerPageState*>();
         ASSERT_NE(page, nullptr);
+        // The restore at start finds nothing to restore; what it writes is not this test's.
+        ASSERT_TRUE(runUntil([&] { return console.contains(QStringLiteral("老哥没点击过")); }));
+        console.clear();
     }
 
     void TearDown() override {

@@ -46,7 +46,18 @@ protected:
             cues.emplace_back(i == 6 ? 5 : i + 1, 0us, 0us, QStringLiteral("line %1").arg(i));
         page->subtitles = cues;
         page->build();
-        if (page->listScroller.hasClients()) return;
+        if (page->listScroller.hasClients()) {
+            list = page->_myListView;
+            // The list's extent settles once the page is laid out.
+            int extent = -1;
+            ASSERT_TRUE(runUntil([&] {
+                const int now = list->verticalScrollBar()->maximum();
+                const bool still = now > 0 && now == extent;
+                extent = now;
+                return still;
+            }));
+            return;
+        }
         // The page builds no list of its own yet: stand one in with the same rows.
         QStringList rows;
         for (const Subtitle& s : cues) rows << s.text;
@@ -58,10 +69,13 @@ protected:
         ownList->resize(600, 360 + 2 * ownList->frameWidth());
         ownList->show();
         page->listScroller.attach(ownList.get());
+        list = ownList.get();
         ASSERT_TRUE(runUntil([&] { return ownList->verticalScrollBar()->maximum() == 27 * 120; }));
     }
     double offset() const { return page->listScroller.offset(); }
-    double maxOffset() const { return 27 * 120; }
+    // The offset that shows the list's end.
+    double endOffset() const { return list->verticalScrollBar()->maximum(); }
+    QPointer<QAbstractScrollArea> list;
 
     QLineEdit* dialogInput() const {
         toolkit::Route* route = topRoute();
@@ -85,10 +99,14 @@ protected:
     }
 };
 
+// Offsets of the cases below that are not a row's.
+constexpr double kStays = -1;  // the list does not move
+constexpr double kEnd = -2;    // the list's end
+
 struct JumpCase {
     const char* name;
     QString text;
-    double offset;  // -1: the list does not move
+    double offset;
 };
 
 class JumpToItem : public Navigation, public ::testing::WithParamInterface<JumpCase> {};
@@ -98,7 +116,9 @@ TEST_P(JumpToItem, ScrollsTheFirstMatchingRowToTheTop) {
     page->listScroller.jumpTo(600);
     page->_jumpToItem(GetParam().text);
     EXPECT_EQ(console, QStringList{GetParam().text});
-    EXPECT_EQ(offset(), GetParam().offset < 0 ? 600 : GetParam().offset);
+    const double expected = GetParam().offset == kStays ? 600 : GetParam().offset == kEnd ? endOffset() : GetParam().offset;
+    EXPECT_LT(3 * 120, endOffset());
+    EXPECT_EQ(offset(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                       JumpCase{"duplicateFirstWins", "5", 4 * 120},
                       JumpCase{"leadingZero", "05", 0}, JumpCase{"leadingSpace", " 5", 0},
                       JumpCase{"notANumber", "abc", 0}, JumpCase{"beyondTheLastCue", "999", 0},
-                      JumpCase{"lastRowClampedToTheEnd", "30", 27 * 120},
-                      JumpCase{"emptyMovesNothing", "", -1}),
+                      JumpCase{"lastRowClampedToTheEnd", "30", kEnd},
+                      JumpCase{"emptyMovesNothing", "", kStays}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Navigation, JumpWithoutCuesMovesNothing) {

@@ -107,6 +107,12 @@ TEST_F(Records, ATapClosesTheSheetAndOpensTheRecord) {
     tapRow(sheet, 1);
     EXPECT_TRUE(route->isClosing());
     EXPECT_EQ(topRoute(), nullptr);
+    // The record opens: its video plays, its name is remembered, it has no subtitles.
+    ASSERT_TRUE(runUntil([&] { return console.contains(QStringLiteral("老哥无字幕")); }));
+    ASSERT_TRUE(runUntil([&] { return VideoPlayerUtils::url() == QStringLiteral("/docs/other.MP4"); }));
+    EXPECT_EQ(await(ZelPreferenceDBManager::getData(QStringLiteral("click_key"), QString())).toString(),
+              QStringLiteral("other"));
+    EXPECT_EQ(page->repeatCount, 0);
 }
 
 // A long press opens the delete dialog; "确定" deletes the video, then the subtitle file, logs
@@ -173,7 +179,11 @@ TEST_F(Records, ConfirmWhileDeletingAndADialogClosedMeanwhile) {
     EXPECT_EQ(console, QStringList{"确定操作被执行"});
     EXPECT_FALSE(dialog->isClosing());  // still waiting for the first deletion
     dialog->close();                    // a click outside
-    ASSERT_TRUE(runUntil([&] { return dialog.isNull(); }));
+    // The route is deleted later, once its exit transition has run.
+    ASSERT_TRUE(runUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return dialog.isNull();
+    }));
     files->gate->complete();
     ASSERT_TRUE(runUntil([&] { return console.size() == 3; }));
     EXPECT_EQ(console, (QStringList{"确定操作被执行", "文件删除成功: /docs/lesson.MP4",

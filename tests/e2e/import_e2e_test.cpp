@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "e2e_harness.h"
+#include "player_page.h"
 #include "video/test_videos.h"
 
 namespace {
@@ -20,29 +21,8 @@ const QByteArray kLessonSrt =
     "2\n00:00:01,600 --> 00:00:02,800\nThis is the first lesson.\n这是第一课。\n\n"
     "3\n00:00:02,900 --> 00:00:03,900\n<b>x</b> & a < b\n";
 
-// Where things are on the page, from the window's size.
-struct PageGeometry {
-    QSize window;
-    int videoBottom() const { return int(std::lround(window.width() * 9.0 / 16.0)); }
-    QPoint button(int index) const {
-        const double width = (window.width() - 35) / 4.0;
-        const double gap = (window.width() - 20 - 4 * width) / 3.0;
-        return QPoint(int(10 + index * (width + gap) + width / 2), window.height() - 30 - 18);
-    }
-    int sheetTop() const { return window.height() - int(std::lround(window.height() * 0.3)); }
-    QRect sheet() const {
-        return QRect(0, sheetTop(), window.width(), window.height() - sheetTop());
-    }
-    // The sheet's rows share what the header (57 high with its divider) leaves.
-    QPoint sheetRow(int index) const {
-        const int top = sheetTop() + 57;
-        const int height = (window.height() - top) / 2;
-        return QPoint(window.width() / 2, top + index * height + height / 2);
-    }
-    QRect cueArea() const {
-        return QRect(0, videoBottom(), window.width(), button(0).y() - 18 - videoBottom());
-    }
-};
+using e2e::importThroughTheDialog;
+using e2e::PageGeometry;
 
 class ImportEndToEnd : public ::testing::Test {
   protected:
@@ -53,23 +33,6 @@ class ImportEndToEnd : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(display.ok()) << "no Xvfb";
         QDir().mkpath(kShots);
-    }
-
-    // Presses "导入", picks the row, types the path into the file dialog and presses Return.
-    void importThroughTheDialog(e2e::HostSession& host, int row, const QString& path) {
-        const PageGeometry page{host.windowGeometry().size()};
-        const QImage before = host.grab(page.sheet());
-        host.click(page.button(3));
-        ASSERT_TRUE(host.waitUntilStill(page.sheet(), before)) << "no import sheet";
-        host.click(page.sheetRow(row));
-        const std::optional<QString> dialog = host.waitForOtherWindow();
-        ASSERT_TRUE(dialog) << "no file dialog";
-        host.focus(*dialog);
-        host.type(path);
-        host.key(QStringLiteral("Return"));
-        // The name field's completion may take the first Return for itself.
-        if (!host.waitForWindowGone(*dialog, 1500)) host.key(QStringLiteral("Return"));
-        ASSERT_TRUE(host.waitForWindowGone(*dialog)) << "the file dialog stayed";
     }
 };
 

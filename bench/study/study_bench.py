@@ -1,0 +1,51 @@
+"""Study precision on the real engine. Makes a 1080p H.264 video (30 fps, a keyframe every
+2 s, each frame's number written as a band of white boxes) with ffmpeg in a temporary folder,
+then runs study_bench on it: taps on 30 cues against the engine's own exact seek, one run.
+Usage: study_bench.py BIN_DIR"""
+import os
+import subprocess
+import sys
+import tempfile
+
+SECONDS = 64
+FPS = 30
+BITS = 12
+
+
+def make_media(folder):
+    path = os.path.join(folder, "study1080.MP4")
+    # A black band across the top, then one white box per set bit of the frame number.
+    band = ["drawbox=x=0:y=0:w=1920:h=180:color=black:t=fill"]
+    for b in range(BITS):
+        band.append(f"drawbox=x={b * 160 + 20}:y=20:w=120:h=140:color=white:t=fill:"
+                    f"enable='gt(bitand(n\\,{1 << b})\\,0)'")
+    subprocess.run(["ffmpeg", "-v", "error", "-y",
+                    "-f", "lavfi", "-i", f"testsrc2=size=1920x1080:rate={FPS}:duration={SECONDS}",
+                    "-f", "lavfi", "-i", f"sine=frequency=440:duration={SECONDS}",
+                    "-vf", ",".join(band),
+                    "-c:v", "libx264", "-preset", "veryfast", "-g", str(2 * FPS), "-keyint_min", str(2 * FPS),
+                    "-sc_threshold", "0", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", "-f", "mp4", path],
+                   check=True)
+    return path
+
+
+def main():
+    bin_dir = sys.argv[1] if len(sys.argv) > 1 and sys.argv[1] else "build/bin"
+    binary = os.path.join(bin_dir, "study_bench")
+    with tempfile.TemporaryDirectory(prefix="tessa-study-bench-") as folder:
+        media = make_media(folder)
+        env = dict(os.environ, TESSA_AUDIO_NULL="1")
+        if "DISPLAY" not in env:
+            env.setdefault("QT_QPA_PLATFORM", "offscreen")
+        for name in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"):
+            path = os.path.join(folder, name.lower())
+            os.makedirs(path, exist_ok=True)
+            env[name] = path
+        out = subprocess.run([binary, media, str(FPS)], env=env, capture_output=True, text=True, timeout=900)
+        sys.stdout.write(out.stdout)
+        if out.returncode != 0:
+            sys.exit(f"study_bench failed ({out.returncode}):\n{out.stderr[-3000:]}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,188 @@
+// A learner imports a lesson into the real TessaHost, clicks a cue and sees it play from its start
+// three times and then stay paused; "搜索" and "定位" move the list; "记录" lists the lesson and a
+// long press with "确定" deletes it; after a restart nothing comes back.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "e2e_harness.h"
+#include "player_page.h"
+#include "video/test_videos.h"
+
+namespace {
+
+using e2e::PageGeometry;
+
+const QString kHost = QStringLiteral(TESSA_BIN_DIR "/TessaHost");
+const QString kShots = QStringLiteral(E2E_SCREENSHOT_DIR);
+
+// A 10-s video whose picture is one flat colour per second: second k has red 30 + 60 × (k mod 4)
+// and green 30 + 60 × ⌊k / 4⌋, so the second shown can be read back from the screen.
+QString makeColourVideo(const QString& folder) {
+    const QString path = folder + QStringLiteral("/Lesson 2.MP4");
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=black:s=320x180:r=25:d=10", "-f", "lavfi", "-i",
+                  "sine=frequency=440:duration=10", "-vf",
+                  "geq=r='30+60*mod(floor(T),4)':g='30+60*floor(floor(T)/4)':b='128'", "-c:v", "libx264", "-preset",
+                  "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", "-f", "mp4", path});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) return {};
+    return path;
+}
+
+// The second of the video whose colour the middle of `image` shows, or -1.
+int secondShown(const QImage& image) {
+    if (image.isNull()) return -1;
+    const QColor c = image.pixelColor(image.width() * 3 / 4, image.height() / 2);
+    int best = -1;
+    int bestDistance = 40 * 40 * 2;  // farther than this from every second's colour: none
+    for (int k = 0; k < 10; ++k) {
+        const int dr = c.red() - (30 + 60 * (k % 4)), dg = c.green() - (30 + 60 * (k / 4));
+        if (dr * dr + dg * dg < bestDistance) {
+            bestDistance = dr * dr + dg * dg;
+            best = k;
+        }
+    }
+    return best;
+}
+
+// Cue 2 runs from 2.0 s to 3.5 s: each play shows second 2, then second 3 (up to 3.8 s).
+QByteArray lessonSrt() {
+    QByteArray srt = "1\n00:00:00,200 --> 00:00:00,800\nHello.\n\n"
+                     "2\n00:00:02,000 --> 00:00:03,500\n第二句 the second line\n\n";
+    for (int i = 3; i <= 12; ++i) {
+        const int start = 4000 + (i - 3) * 500;
+        srt += QStringLiteral("%1\n00:00:%2,%3 --> 00:00:%4,%5\nLine %1\n\n")
+                   .arg(i)
+                   .arg(start / 1000, 2, 10, QLatin1Char('0'))
+                   .arg(start % 1000, 3, 10, QLatin1Char('0'))
+                   .arg((start + 400) / 1000, 2, 10, QLatin1Char('0'))
+                   .arg((start + 400) % 1000, 3, 10, QLatin1Char('0'))
+                   .toUtf8();
+    }
+    return srt;
+}
+
+class CuesEndToEnd : public ::testing::Test {
+protected:
+    QTemporaryDir home;
+    QTemporaryDir media;
+    e2e::XDisplay display;
+
+    void SetUp() override {
+        ASSERT_TRUE(display.ok()) << "no Xvfb";
+        QDir().mkpath(kShots);
+    }
+};
+
+TEST_F(CuesEndToEnd, ClickACueLocateItAndDeleteTheRecord) {
+    const QString video = makeColourVideo(media.path());
+    ASSERT_FALSE(video.isEmpty()) << "ffmpeg failed";
+    const QString srt = testing_support::writeFile(media.filePath("Lesson 2.srt"), lessonSrt());
+
+    e2e::HostSession host(display, home.path(), kHost);
+    ASSERT_TRUE(host.start()) << host.failure().toStdString();
+    ASSERT_TRUE(host.waitForConsoleLine("老哥没点击过"));
+    const PageGeometry page{host.windowGeometry().size()};
+    e2e::importThroughTheDialog(host, 0, video);
+    const QString docs = host.documentsDirectory();
+    ASSERT_TRUE(host.waitForConsoleLine("文件已复制到: " + docs + "/Lesson 2.MP4"));
+    e2e::importThroughTheDialog(host, 1, srt);
+    ASSERT_TRUE(host.waitForConsoleLine("文件已复制到: " + docs + "/Lesson 2.srt"));
+    ASSERT_TRUE(host.waitUntilStill(page.cueArea()));
+    const QImage secondRow = host.grab(page.cueRow(1));
+
+    // Click cue 2 and watch the video area: seconds 2 and 3, three times, then it stays on 3.
+    const QRect watched(page.videoArea().width() / 2, page.videoArea().height() / 4, page.videoArea().width() / 2,
+                        page.videoArea().height() / 2);
+    host.click(page.cueRow(1).center());
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<int> seconds;
+    QImage last;
+    int unchanged = 0;
+    // Three plays of 1.8 s; the picture then holds still (the grabs take their own time).
+    e2e::waitFor(
+        [&] {
+            const QImage now = host.grab(watched);
+            const int second = secondShown(now);
+            if (seconds.empty() || seconds.back() != second) seconds.push_back(second);
+            unchanged = now == last ? unchanged + 1 : 0;
+            last = now;
+            return clock.elapsed() > 6500 && unchanged >= 5;
+        },
+        15000, 10);
+    ASSERT_TRUE(display.screenshot(kShots + "/cues-1-after-three-plays.png"));
+    std::vector<int> plays;
+    for (int s : seconds)
+        if (s == 2 || s == 3) plays.push_back(s);
+    std::string seen;
+    for (int s : seconds) seen += std::to_string(s) + " ";
+    EXPECT_EQ(plays, (std::vector<int>{2, 3, 2, 3, 2, 3})) << seen;
+    EXPECT_EQ(seconds.back(), 3) << seen;
+    // Paused: nothing moves for a second and a half.
+    const QImage paused = host.grab(watched);
+    EXPECT_FALSE(e2e::waitFor([&] { return host.grab(watched) != paused; }, 1500)) << "the video went on";
+
+    // "搜索" 9 moves the list away; "定位" brings cue 2 back to the top.
+    host.click(page.button(0));
+    ASSERT_TRUE(host.waitUntilStill(page.cueArea()));
+    host.focus(host.windowId());
+    host.type(QStringLiteral("9"));
+    host.key(QStringLiteral("Return"));
+    ASSERT_TRUE(host.waitForConsoleLine("输入的数字: 9"));
+    ASSERT_TRUE(host.waitUntilStill(page.cueArea()));
+    ASSERT_NE(host.grab(page.cueRow(0)), secondRow);
+    host.click(page.button(1));
+    ASSERT_TRUE(host.waitForConsoleLine("2"));
+    ASSERT_TRUE(host.waitUntilStill(page.cueArea()));
+    EXPECT_EQ(host.grab(page.cueRow(0)), secondRow) << "cue 2 is not at the top";
+    ASSERT_TRUE(display.screenshot(kShots + "/cues-2-located.png"));
+
+    // "记录": one row, the lesson. Hold it: the delete dialog; Tab to "确定" and press it.
+    const int sheetTop = page.window.height() - int(std::lround(page.window.height() * 0.7));
+    const QRect sheet(0, sheetTop, page.window.width(), page.window.height() - sheetTop);
+    const QImage beforeSheet = host.grab(sheet);
+    host.click(page.button(2));
+    ASSERT_TRUE(host.waitUntilStill(sheet, beforeSheet)) << "no records sheet";
+    ASSERT_TRUE(display.screenshot(kShots + "/cues-3-records.png"));
+    const QPoint firstRecord(page.window.width() / 2, sheetTop + 57 + 28);
+    // The dialog's barrier darkens the window once more, above the sheet's.
+    const QRect corner(10, 10, 20, 20);
+    const QImage beforeDialog = host.grab(corner);
+    host.pressMouse(firstRecord);
+    const bool dialogShown = e2e::waitFor([&] { return host.grab(corner) != beforeDialog; }, 3000);
+    host.releaseMouse();
+    ASSERT_TRUE(host.waitUntilStill(QRect()));
+    ASSERT_TRUE(dialogShown) << "no delete dialog";
+    ASSERT_TRUE(display.screenshot(kShots + "/cues-4-delete-dialog.png"));
+    host.focus(host.windowId());
+    host.key(QStringLiteral("Tab"));
+    host.key(QStringLiteral("space"));
+    ASSERT_TRUE(host.waitForConsoleLine("文件删除成功: " + docs + "/Lesson 2.srt"))
+        << host.consoleLines().join('\n').toStdString();
+    const QStringList lines = host.consoleLines();
+    const qsizetype confirmed = lines.indexOf("确定操作被执行");
+    ASSERT_GE(confirmed, 0);
+    EXPECT_EQ(lines.mid(confirmed, 3), (QStringList{"确定操作被执行", "文件删除成功: " + docs + "/Lesson 2.MP4",
+                                                    "文件删除成功: " + docs + "/Lesson 2.srt"}));
+    EXPECT_FALSE(QFile::exists(docs + "/Lesson 2.MP4"));
+    EXPECT_FALSE(QFile::exists(docs + "/Lesson 2.srt"));
+    ASSERT_TRUE(host.waitUntilStill(QRect()));
+    ASSERT_TRUE(display.screenshot(kShots + "/cues-5-after-delete.png"));
+    ASSERT_TRUE(host.stop());
+    EXPECT_FALSE(host.errorOutput().contains("Unhandled Exception")) << host.errorOutput().toStdString();
+
+    // The next start restores nothing.
+    e2e::HostSession again(display, home.path(), kHost);
+    ASSERT_TRUE(again.start()) << again.failure().toStdString();
+    ASSERT_TRUE(again.waitForConsoleLine("老哥没点击过"));
+    ASSERT_TRUE(again.waitUntilStill(page.cueArea()));
+    ASSERT_TRUE(display.screenshot(kShots + "/cues-6-restart.png"));
+    ASSERT_TRUE(again.stop());
+}
+
+}  // namespace

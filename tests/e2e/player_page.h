@@ -1,0 +1,56 @@
+#pragma once
+
+// Where things are on the player page, from the window's size, and the import flow a user goes
+// through, shared by the end-to-end tests.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <cmath>
+
+#include "e2e_harness.h"
+
+namespace e2e {
+
+struct PageGeometry {
+    QSize window;
+    int videoBottom() const { return int(std::lround(window.width() * 9.0 / 16.0)); }
+    QRect videoArea() const { return QRect(0, 0, window.width(), videoBottom()); }
+    QPoint button(int index) const {
+        const double width = (window.width() - 35) / 4.0;
+        const double gap = (window.width() - 20 - 4 * width) / 3.0;
+        return QPoint(int(10 + index * (width + gap) + width / 2), window.height() - 30 - 18);
+    }
+    int sheetTop() const { return window.height() - int(std::lround(window.height() * 0.3)); }
+    QRect sheet() const { return QRect(0, sheetTop(), window.width(), window.height() - sheetTop()); }
+    // The sheet's rows share what the header (57 high with its divider) leaves.
+    QPoint sheetRow(int index) const {
+        const int top = sheetTop() + 57;
+        const int height = (window.height() - top) / 2;
+        return QPoint(window.width() / 2, top + index * height + height / 2);
+    }
+    QRect cueArea() const { return QRect(0, videoBottom(), window.width(), button(0).y() - 18 - videoBottom()); }
+    // The cue row shown at `index` from the top of the list (rows are 120 high).
+    QRect cueRow(int index) const { return QRect(0, videoBottom() + index * 120, window.width(), 120); }
+};
+
+// Presses "导入", picks the row, types the path into the file dialog and presses Return.
+inline void importThroughTheDialog(HostSession& host, int row, const QString& path) {
+    const PageGeometry page{host.windowGeometry().size()};
+    const QImage before = host.grab(page.sheet());
+    host.click(page.button(3));
+    ASSERT_TRUE(host.waitUntilStill(page.sheet(), before)) << "no import sheet";
+    host.click(page.sheetRow(row));
+    const std::optional<QString> dialog = host.waitForOtherWindow();
+    ASSERT_TRUE(dialog) << "no file dialog";
+    host.focus(*dialog);
+    host.type(path);
+    host.key(QStringLiteral("Return"));
+    // The name field's completion may take the first Return for itself.
+    if (!host.waitForWindowGone(*dialog, 1500)) host.key(QStringLiteral("Return"));
+    ASSERT_TRUE(host.waitForWindowGone(*dialog)) << "the file dialog stayed";
+}
+
+}  // namespace e2e
