@@ -32,8 +32,9 @@ struct PageGeometry {
         return QPoint(window.width() / 2, top + index * height + height / 2);
     }
     QRect cueArea() const { return QRect(0, videoBottom(), window.width(), button(0).y() - 18 - videoBottom()); }
-    // The cue row shown at `index` from the top of the list (rows are 120 high).
-    QRect cueRow(int index) const { return QRect(0, videoBottom() + index * 120, window.width(), 120); }
+    // The cue row shown at `index` from the top of the list (rows are 120 high), without the
+    // scroll bar at its right.
+    QRect cueRow(int index) const { return QRect(0, videoBottom() + index * 120, window.width() - 20, 120); }
 };
 
 // Presses "导入", picks the row, types the path into the file dialog and presses Return.
