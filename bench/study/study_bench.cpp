@@ -201,8 +201,15 @@ int main(int argc, char* argv[]) {
 
     PaintLog log;
     tessa::unawaited(VideoPlayerUtils::playVideo(path));
-    bench::spinUntil([&] { return qobject_cast<toolkit::TextureView*>(page->videoArea()) != nullptr; }, 20000);
-    auto* view = qobject_cast<toolkit::TextureView*>(page->videoArea());
+    // The delivered view, inside the video area (under the overlay controls when they are there).
+    const auto videoView = [&]() -> toolkit::TextureView* {
+        QWidget* area = page->videoArea();
+        if (!area) return nullptr;
+        if (auto* view = qobject_cast<toolkit::TextureView*>(area)) return view;
+        return area->findChild<toolkit::TextureView*>();
+    };
+    bench::spinUntil([&] { return videoView() != nullptr; }, 20000);
+    toolkit::TextureView* view = videoView();
     if (!view) {
         std::fprintf(stderr, "the video did not open\n");
         return 1;
