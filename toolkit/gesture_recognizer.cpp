@@ -105,13 +105,11 @@ void GestureRecognizer::release() {
 }
 
 void GestureRecognizer::cancel() {
-    // The area went away or lost the pointer mid-gesture: a drag ends where it stands.
+    // The area went away or lost the pointer mid-gesture: the gesture is dropped, not finished.
     if (!_pressed) return;
     _pressed = false;
     _secondPress = false;
-    const Drag drag = std::exchange(_drag, Drag::none);
-    if (drag == Drag::horizontal) call(onHorizontalDragEnd);
-    if (drag == Drag::vertical) call(onVerticalDragEnd);
+    if (std::exchange(_drag, Drag::none) == Drag::horizontal) call(onHorizontalDragCancel);
 }
 
 }  // namespace toolkit

@@ -32,6 +32,8 @@ class GestureRecognizer : public QObject {
     std::function<void(QPointF position)> onHorizontalDragStart;
     std::function<void(double delta)> onHorizontalDragUpdate;
     std::function<void()> onHorizontalDragEnd;
+    // The area went away or lost the pointer in the middle of a horizontal drag.
+    std::function<void()> onHorizontalDragCancel;
     std::function<void(QPointF position)> onVerticalDragStart;
     std::function<void(double delta)> onVerticalDragUpdate;
     std::function<void()> onVerticalDragEnd;

@@ -51,10 +51,16 @@ VideoPlayerGesturesState::VideoPlayerGesturesState(VideoPlayerGestures* widget)
     _recognizer->onHorizontalDragStart = [this](QPointF) { _onHorizontalDragStart(); };
     _recognizer->onHorizontalDragUpdate = [this](double delta) { _onHorizontalDragUpdate(delta); };
     _recognizer->onHorizontalDragEnd = [this] { _onHorizontalDragEnd(); };
+    _recognizer->onHorizontalDragCancel = [this] { onHorizontalDragCancel(); };
     _recognizer->onVerticalDragStart = [this](QPointF) { _onVerticalDragStart(); };
     _recognizer->onVerticalDragUpdate = [this](double delta) { _onVerticalDragUpdate(delta); };
     _recognizer->onVerticalDragEnd = [this] { _onVerticalDragEnd(); };
     build();
+}
+
+VideoPlayerGesturesState::~VideoPlayerGesturesState() {
+    // A drag under way when the layer goes must not end into a state that is half gone.
+    delete _recognizer;
 }
 
 void VideoPlayerGesturesState::build() {
@@ -186,6 +192,12 @@ void VideoPlayerGesturesState::_onHorizontalDragEnd() {
     // 4.
     _percentageWidget->offstageCallback(true);
     // 5.
+    _isPanning = false;
+}
+
+void VideoPlayerGesturesState::onHorizontalDragCancel() {
+    if (!_isPanning) return;
+    _percentageWidget->offstageCallback(true);
     _isPanning = false;
 }
 

@@ -50,6 +50,7 @@ class VideoPlayerGesturesState : public QWidget {
     static constexpr std::chrono::milliseconds kHideDelay{3000};
 
     explicit VideoPlayerGesturesState(VideoPlayerGestures* widget);
+    ~VideoPlayerGesturesState() override;
 
     bool _isVisible = true;
     QPointer<QTimer> _hideTimer;
@@ -66,6 +67,8 @@ class VideoPlayerGesturesState : public QWidget {
     void _onHorizontalDragStart();
     void _onHorizontalDragUpdate(double delta);
     void _onHorizontalDragEnd();
+    // The drag was broken off (the layer hidden or the pointer taken away): no seek.
+    void onHorizontalDragCancel();
     void _onVerticalDragStart() {}
     void _onVerticalDragUpdate(double) {}
     void _onVerticalDragEnd() {}

@@ -252,6 +252,25 @@ TEST_F(GestureLayer, AHideTimerOfALayerTakenDownReachesNothing) {
     EXPECT_EQ(shown, (std::vector<bool>{false, true}));
 }
 
+TEST_F(GestureLayer, ADragBrokenOffSeeksNothing) {
+    open(100'000'000);
+    makeLayer();
+    QTest::mousePress(state, Qt::LeftButton, {}, QPoint(200, 150));
+    QTest::mouseMove(state, QPoint(300, 150));
+    ASSERT_TRUE(bubbleShown());
+    // Hidden mid-drag (the window put away): the drag is dropped, the bubble goes.
+    layer->hide();
+    EXPECT_FALSE(bubbleShown());
+    EXPECT_FALSE(state->_isPanning);
+    layer->show();
+    QTest::mousePress(state, Qt::LeftButton, {}, QPoint(200, 150));
+    QTest::mouseMove(state, QPoint(300, 150));
+    ASSERT_TRUE(bubbleShown());
+    layer.reset();
+    settle();
+    EXPECT_EQ(engine.count(QStringLiteral("seekTo")), 0);
+}
+
 TEST_F(GestureLayer, RealPointerInputReachesTheLayer) {
     open(100'000'000);
     makeLayer();
