@@ -73,6 +73,8 @@ VideoPlayerPageState::VideoPlayerPageState(QWidget* parent) : QWidget(parent) {
     }
     initState();
     build();
+    new StudyKeys(this, [this](StudyKey key) { _onStudyKey(key); });
+    setAcceptDrops(true);
 }
 
 VideoPlayerPageState::~VideoPlayerPageState() {
@@ -87,8 +89,9 @@ void VideoPlayerPageState::initState() {
     // 2. Subscribe to open results, with this state as the key.
     VideoPlayerUtils::initializedListener(
         this, [this](bool flag, std::unique_ptr<QWidget> view) { _onVideoInitialized(flag, std::move(view)); });
-    // 3. Restore the last video and its cues, not waited for.
-    tessa::unawaited(dealStart());
+    // 3. Restore the last video and its cues (dealStart), not waited for; a video named on the
+    // command line is imported once that is done, so it is the one that stays open.
+    tessa::unawaited(_start());
 }
 
 void VideoPlayerPageState::_onVideoInitialized(bool flag, std::unique_ptr<QWidget> view) {

@@ -14,6 +14,7 @@
 
 #include "widget/file_data_model.h"
 #include "widget/lock_icon.h"
+#include "widget/study_keys.h"
 #include "widget/subtitle.h"
 #include "widget/video_player_bottom.h"
 #include "widget/video_player_top.h"
@@ -81,8 +82,10 @@ public:
     QCoro::Task<std::vector<QString>> findFilesWithExtension(QString directory, QString extension);
     QCoro::Task<std::vector<FileDataModel>> findFilesInAppDocuments(QString extension);
     void _showImportSheet();
-    QCoro::Task<> _changeVideo();
-    QCoro::Task<> _changeVideoSubtitle(QPointer<QWidget> context);
+    // A path `given` from outside the window (a drop, the command line) stands for the file
+    // dialog's answer; without one the dialog asks.
+    QCoro::Task<> _changeVideo(std::optional<QString> given = std::nullopt);
+    QCoro::Task<> _changeVideoSubtitle(QPointer<QWidget> context, std::optional<QString> given = std::nullopt);
     QCoro::Task<> dealStart();
     QCoro::Task<> _openVideoByName(QString name, QString path, bool remember);
 
@@ -96,6 +99,17 @@ public:
     void _showRecordsSheet();
     void _showAlertDialog(QPointer<QWidget> context, QString name);
     QCoro::Task<> deleteFile(QString fileName);
+    // Keyboard study (video_player_page_keys.cpp): the action of a key of the study table, and
+    // the cue `step` rows after the one tapped last (0: that cue again), played as a tap plays it.
+    void _onStudyKey(StudyKey key);
+
+    // Files from outside the window (video_player_page_outside.cpp): dropped on the page, or
+    // named on the command line at start. Videos are imported first, then subtitle files, each
+    // through the import sheet's flow; anything else is refused with a message.
+    QCoro::Task<> _importFromOutside(QStringList paths);
+    QCoro::Task<> _start();
+    QCoro::Task<> _stepCue(int step);
+
     // The short time form of the cue rows: 0:01:05 for 65.4 s.
     static QString formatDuration(std::chrono::microseconds duration);
 
@@ -104,6 +118,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -91,14 +91,15 @@ void VideoPlayerPageState::_showImportSheet() {
     toolkit::showModalBottomSheet(this, options);
 }
 
-QCoro::Task<> VideoPlayerPageState::_changeVideo() {
+QCoro::Task<> VideoPlayerPageState::_changeVideo(std::optional<QString> given) {
     QPointer<VideoPlayerPageState> self = this;
     // 1. The old video goes; the page is not rebuilt here.
     playerView = nullptr;
     // 2.
     EasyLoading::show();
     // 3.
-    const std::optional<QString> picked = co_await FilePicker::pickFile(videoExtension);
+    std::optional<QString> picked = std::move(given);
+    if (!picked) picked = co_await FilePicker::pickFile(videoExtension);
     // 4.
     if (!picked) {
         EasyLoading::dismiss();
@@ -131,7 +132,8 @@ QCoro::Task<> VideoPlayerPageState::_changeVideo() {
     EasyLoading::dismiss();
 }
 
-QCoro::Task<> VideoPlayerPageState::_changeVideoSubtitle(QPointer<QWidget> context) {
+QCoro::Task<> VideoPlayerPageState::_changeVideoSubtitle(QPointer<QWidget> context,
+                                                         std::optional<QString> given) {
     QPointer<VideoPlayerPageState> self = this;
     // 1.
     if (VideoPlayerUtils::url().isEmpty()) {
@@ -142,7 +144,8 @@ QCoro::Task<> VideoPlayerPageState::_changeVideoSubtitle(QPointer<QWidget> conte
     // 2.
     EasyLoading::show();
     // 3.
-    const std::optional<QString> picked = co_await FilePicker::pickFile(subtitleExtension);
+    std::optional<QString> picked = std::move(given);
+    if (!picked) picked = co_await FilePicker::pickFile(subtitleExtension);
     if (picked) {
         const QString path = *picked;
         // 4.

@@ -1,0 +1,94 @@
+#include "widget/study_keys.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <toolkit/navigator.h>
+
+#include "zel_loading/src/easy_loading.h"
+
+namespace app {
+
+std::optional<StudyKey> studyKeyFor(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ControlModifier) {
+        switch (event.key()) {
+            case Qt::Key_F:
+                return StudyKey::search;
+            case Qt::Key_L:
+                return StudyKey::locate;
+            case Qt::Key_O:
+                return StudyKey::import;
+            default:
+                return std::nullopt;
+        }
+    }
+    if (modifiers != Qt::NoModifier) return std::nullopt;
+    switch (event.key()) {
+        case Qt::Key_Space:
+            return StudyKey::playPause;
+        case Qt::Key_Left:
+            return StudyKey::previousCue;
+        case Qt::Key_Right:
+            return StudyKey::nextCue;
+        case Qt::Key_Down:
+        case Qt::Key_R:
+            return StudyKey::replayCue;
+        default:
+            return std::nullopt;
+    }
+}
+
+StudyKeys::StudyKeys(QWidget* page, std::function<void(StudyKey)> onKey)
+    : QObject(page), _page(page), _onKey(std::move(onKey)) {
+    // Key presses go to whatever has the focus (or to the window): only the application sees
+    // them all first.
+    qApp->installEventFilter(this);
+}
+
+StudyKeys::~StudyKeys() { qApp->removeEventFilter(this); }
+
+bool StudyKeys::keysArePagesFor(const QObject* receiver, StudyKey key) const {
+    if (!_page || !receiver || !receiver->isWidgetType()) return false;
+    const auto* widget = static_cast<const QWidget*>(receiver);
+    QWidget* window = _page->window();
+    if (widget->window() != window || QApplication::activeModalWidget() || !window->isActiveWindow())
+        return false;
+    const toolkit::Navigator* navigator = toolkit::Navigator::of(_page);
+    if (navigator && navigator->canPop()) return false;
+    if (EasyLoading::instance()._key) return false;
+    const QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus) ||
+        qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus))
+        return false;
+    if (key == StudyKey::playPause && focus && focus == _tabbedTo && qobject_cast<const QAbstractButton*>(focus))
+        return false;
+    return true;
+}
+
+bool StudyKeys::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        _tabbedTo = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ? static_cast<QWidget*>(watched)
+                                                                                     : nullptr;
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    const std::optional<StudyKey> key = studyKeyFor(*keyEvent);
+    if (!key || !keysArePagesFor(watched, *key)) return false;
+    // Claimed before any shortcut or the focused list can take it.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return false;
+    }
+    // A held key acts once: a flood of repeats would only restart the same cue again and again.
+    if (!keyEvent->isAutoRepeat()) _onKey(*key);
+    return true;
+}
+
+}  // namespace app

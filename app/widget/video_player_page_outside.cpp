@@ -1,0 +1,107 @@
+// Files that reach the player page from outside its window: dropped on it, or named on the
+// command line (the file manager's "open with"). Each goes through the import sheet's own flow,
+// its path standing for the file dialog's answer, so the same console lines, keys and copy rules
+// apply.
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+#include <memory>
+#include <tessa/engine/unawaited.h>
+#include <toolkit/completer.h>
+#include <toolkit/navigator.h>
+
+#include "utils/video_player_utils.h"
+#include "widget/video_player_page.h"
+
+namespace app::detail {
+
+namespace {
+
+// The file named on the command line, or none. "--" ends the options, so a name may start with
+// a dash.
+std::optional<QString> commandLineFile() {
+    const QStringList arguments = QApplication::arguments().mid(1);
+    for (const QString& argument : arguments)
+        if (argument != QLatin1String("--")) return QFileInfo(argument).absoluteFilePath();
+    return std::nullopt;
+}
+
+// Completes with the controller's next open result. Subscribed before the open starts, so the
+// result cannot slip by; the subscription goes on a later turn, never during the notification.
+class NextOpenResult {
+public:
+    NextOpenResult() {
+        toolkit::Completer<> done = _done;
+        VideoPlayerUtils::initializedListener(_key.get(),
+                                              [done](bool, std::unique_ptr<QWidget>) mutable { done.complete(); });
+    }
+    ~NextOpenResult() { VideoPlayerUtils::removeInitializedListener(_key.get()); }
+    toolkit::Future<> future() const { return _done.future(); }
+
+private:
+    std::unique_ptr<int> _key = std::make_unique<int>(0);
+    toolkit::Completer<> _done;
+};
+
+}  // namespace
+
+QCoro::Task<> VideoPlayerPageState::_start() {
+    QPointer<VideoPlayerPageState> self = this;
+    const std::optional<QString> file = commandLineFile();
+    co_await dealStart();
+    if (!self || !file) co_return;
+    const QStringList paths(*file);
+    co_await _importFromOutside(paths);
+}
+
+QCoro::Task<> VideoPlayerPageState::_importFromOutside(QStringList paths) {
+    QPointer<VideoPlayerPageState> self = this;
+    QStringList videos;
+    QStringList subtitleFiles;
+    QStringList refused;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.isFile() && path.endsWith(videoExtension))
+            videos << path;
+        else if (info.isFile() && path.endsWith(subtitleExtension))
+            subtitleFiles << path;
+        else
+            refused << info.fileName();
+    }
+    if (!refused.isEmpty())
+        toolkit::showTransientMessage(this, QStringLiteral("只能导入 MP4 视频和 srt 字幕: ") + refused.join(QStringLiteral(", ")));
+
+    for (qsizetype i = 0; i < videos.size(); ++i) {
+        if (i + 1 < videos.size() || subtitleFiles.isEmpty()) {
+            co_await _changeVideo(videos[i]);
+        } else {
+            // The subtitle imports need the video open: wait for its open result first.
+            NextOpenResult opened;
+            co_await _changeVideo(videos[i]);
+            auto result = opened.future();
+            co_await result;
+        }
+        if (!self) co_return;
+    }
+    for (const QString& path : subtitleFiles) {
+        co_await _changeVideoSubtitle(this, path);
+        if (!self) co_return;
+    }
+}
+
+void VideoPlayerPageState::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void VideoPlayerPageState::dropEvent(QDropEvent* event) {
+    // What is not a local file (a link from a browser) is refused with the rest.
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) paths << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+    event->acceptProposedAction();
+    tessa::unawaited(_importFromOutside(paths));
+}
+
+}  // namespace app::detail

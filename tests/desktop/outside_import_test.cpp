@@ -1,0 +1,104 @@
+// Files dropped on the page or named on the command line go through the import sheet's flows:
+// videos first, then subtitle files; anything else is refused with a message and changes nothing.
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include "import/import_fixture.h"
+
+namespace {
+
+using import_test::ImportFixture;
+using import_test::kTwoCues;
+using import_test::readFile;
+
+class FromOutside : public ImportFixture {
+protected:
+    void SetUp() override {
+        ImportFixture::SetUp();
+        openPage();
+    }
+    QString message() const {
+        QWidget* shown = toolkit::Navigator::of(page)->currentMessage();
+        if (!shown) return QString();
+        auto* label = qobject_cast<QLabel*>(shown);
+        if (!label) label = shown->findChild<QLabel*>();
+        return label ? label->text() : QString();
+    }
+    // Drops `paths` on the middle of the page as a file manager would.
+    void drop(const QStringList& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+        data.setUrls(urls);
+        const QPointF at = page->rect().center();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(page, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(page, &dropped);
+    }
+};
+
+TEST_F(FromOutside, ADroppedVideoAndItsSubtitlesAreImportedVideoFirst) {
+    const QString video = picked("Lesson 1.MP4");
+    const QString srt = picked("Lesson 1.srt", kTwoCues);
+    drop({srt, video});
+    ASSERT_TRUE(testing_support::runUntil([&] { return shownCues() == 2 && overlayGone(); }));
+    EXPECT_EQ(console.filter(QRegularExpression("^(视频|文件已复制)")),
+              (QStringList{"视频路径 " + video + " ", "文件已复制到: " + documents + "/Lesson 1.MP4",
+                           "视频字幕路径 " + srt + " ", "文件已复制到: " + documents + "/Lesson 1.srt"}));
+    EXPECT_EQ(readFile(documents + "/Lesson 1.srt"), kTwoCues);
+    EXPECT_EQ(stored(app::preference_keys::clickKey, QString()).toString(), "Lesson 1");
+    EXPECT_TRUE(asked.isEmpty()) << "no file dialog for a drop";
+}
+
+TEST_F(FromOutside, AnythingElseIsRefusedWithAMessageAndChangesNothing) {
+    const QString lowerCase = picked("lesson.mp4");
+    const QString text = picked("notes.txt");
+    const QString folder = outside + "/folder.MP4";
+    QDir().mkpath(folder);
+    const QString missing = outside + "/gone.MP4";
+    drop({lowerCase, text, folder, missing});
+    ASSERT_TRUE(testing_support::runUntil([&] { return !message().isEmpty(); }));
+    EXPECT_EQ(message(), "只能导入 MP4 视频和 srt 字幕: lesson.mp4, notes.txt, folder.MP4, gone.MP4");
+    testing_support::runUntil([] { return false; }, 100);
+    EXPECT_TRUE(files->copies.isEmpty());
+    EXPECT_TRUE(console.filter(QRegularExpression("^(视频|文件|复制)")).isEmpty());
+    EXPECT_TRUE(overlayGone());
+    EXPECT_FALSE(stored(app::preference_keys::clickKey, QString()).isValid());
+}
+
+TEST_F(FromOutside, AFileOfTheDocumentsDirectoryDroppedOnItselfIsKept) {
+    const QString path = documents + "/Lesson 1.MP4";
+    import_test::writeFile(path, "the only copy");
+    drop({path});
+    ASSERT_TRUE(testing_support::runUntil([&] { return consoleHas("文件已复制到: " + path) && overlayGone(); }));
+    EXPECT_EQ(readFile(path), "the only copy");
+}
+
+TEST_F(FromOutside, TwentyFilesAtOnceAreAllImportedAndTheLastVideoStays) {
+    QStringList paths;
+    for (int i = 0; i < 10; ++i) {
+        paths << picked(QStringLiteral("第%1课.MP4").arg(i));
+        paths << picked(QStringLiteral("第%1课.srt").arg(i), kTwoCues);
+    }
+    drop(paths);
+    ASSERT_TRUE(testing_support::runUntil(
+        [&] { return console.filter(QRegularExpression("^文件已复制到: ")).size() == 20 && overlayGone(); },
+        20000));
+    for (const QString& path : paths) EXPECT_TRUE(QFile::exists(documents + "/" + QFileInfo(path).fileName()));
+    EXPECT_EQ(stored(app::preference_keys::clickKey, QString()).toString(), "第9课");
+    EXPECT_EQ(stored(app::preference_keys::videoKey, QStringList()).toStringList().size(), 10);
+    EXPECT_EQ(shownCues(), 2);
+}
+
+TEST_F(FromOutside, SubtitlesAloneBeforeAnyVideoOnlyTellToSetOne) {
+    drop({picked("Lesson 1.srt", kTwoCues)});
+    ASSERT_TRUE(testing_support::runUntil([&] { return message() == "请先设视频"; }));
+    EXPECT_TRUE(files->copies.isEmpty());
+}
+
+}  // namespace
