@@ -1,7 +1,9 @@
 // A small window that starts a real drag of the files named on its command line as soon as the
 // pointer is pressed in it. A test presses there through XTest, moves the pointer onto the
 // player and releases it: the X drag-and-drop protocol carries the files across, exactly as from
-// a file manager. Prints "dropped" (accepted) or "refused" when the drag ends.
+// a file manager. Prints "dropped" (accepted) or "refused" when the drag ends, and then stays:
+// the player fetches the files' names from this program after the drop, so it must live on until
+// the test has seen the import.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
@@ -25,7 +27,6 @@ protected:
         const Qt::DropAction action = drag->exec(Qt::CopyAction);
         std::printf("%s\n", action == Qt::IgnoreAction ? "refused" : "dropped");
         std::fflush(stdout);
-        QApplication::quit();
     }
 
 private:

@@ -80,7 +80,7 @@ HostSession::~HostSession() {
     _process.waitForFinished(5000);
 }
 
-bool HostSession::start(int timeoutMs) {
+bool HostSession::start(int timeoutMs, const QStringList& arguments) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), _display.name());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -101,7 +101,7 @@ bool HostSession::start(int timeoutMs) {
     _pendingOut.clear();
     _window.clear();
     _process.setProcessEnvironment(env);
-    _process.start(_hostPath, {});
+    _process.start(_hostPath, arguments);
     if (!_process.waitForStarted(5000)) {
         _failure = QStringLiteral("TessaHost did not start: ") + _process.errorString();
         return false;

@@ -44,9 +44,9 @@ class HostSession {
     HostSession(const XDisplay& display, QString home, QString hostPath);
     ~HostSession();  // stops a host that still runs
 
-    // Starts the host and waits until its window is shown; false (with the reason in
-    // `failure()`) when it did not come up in time.
-    bool start(int timeoutMs = 30000);
+    // Starts the host (with `arguments` on its command line) and waits until its window is
+    // shown; false (with the reason in `failure()`) when it did not come up in time.
+    bool start(int timeoutMs = 30000, const QStringList& arguments = {});
     // Closes the window as a user does (SIGTERM) and waits for the end. True on a normal exit
     // with code 0.
     bool stop(int timeoutMs = 15000);
