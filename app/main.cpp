@@ -1,6 +1,8 @@
 #include "main.h"
 
+#include <QCoreApplication>
 #include <QLocale>
+#include <cstdio>
 #include <tessa/engine/engine.h>
 #include <tessa/engine/unawaited.h>
 #include <toolkit/display_settings.h>
@@ -31,8 +33,30 @@ QCoro::Task<> onReady() {
     co_await WindowManager::focus();
 }
 
-QCoro::Task<> prepareWindow() { return WindowManager::waitUntilReadyToShow(startWindowOptions(), onReady); }
 }  // namespace
+
+QCoro::Task<> prepareWindow() {
+    std::exception_ptr failure;
+    try {
+        co_await WindowManager::waitUntilReadyToShow(startWindowOptions(), onReady);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    // A failed preparation must not leave a process without a window: report it as
+    // before, then show the window as it is; when even that fails, end with a message.
+    tessa::reportUnhandledError(failure);
+    try {
+        co_await onReady();
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const QByteArray line = "The window cannot be shown (" + tessa::describeError(failure).toUtf8() + "); quitting.\n";
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+    std::fflush(stderr);
+    QCoreApplication::exit(1);
+}
 
 QCoro::Task<> main() {
     // 1. A transparent status bar (no effect on a desktop window).

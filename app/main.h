@@ -13,6 +13,11 @@ QCoro::Task<> main();
 // The window options of the start-up.
 WindowOptions startWindowOptions();
 
+// The window preparation main starts and leaves to run: the options, then show and focus.
+// When a step fails, the failure is reported and the window is shown all the same; when
+// showing fails too, the application quits with exit code 1 and a message.
+QCoro::Task<> prepareWindow();
+
 // The root view: the application shell with its one screen, the player page.
 class MyApp {
 public:

@@ -4,7 +4,9 @@
 //   - equal what a plain, slow reading of the layout gives (a second implementation below),
 //   - have text without white space at either end, without CR and without an empty line,
 //   - have times in whole milliseconds,
-//   - parse back to the same cues when written out again.
+//   - parse back to the same cues when written out again,
+// and reading the bytes in pieces must give the same cues or the same failure.
+#include <QBuffer>
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -174,16 +176,35 @@ std::string writeBack(const std::vector<Subtitle>& cues) {
     return out;
 }
 
+// The parse of the same bytes read in pieces of `piece` bytes: the cues, or the failure.
+std::pair<std::optional<std::vector<Subtitle>>, std::string> parseInPieces(const uint8_t* data, size_t size,
+                                                                           size_t piece) {
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    try {
+        return {app::parseSrt(device, QStringLiteral("input"), qint64(size), piece), {}};
+    } catch (const app::SrtParseError& error) {
+        return {std::nullopt, error.what()};
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::optional<std::vector<Subtitle>> cues;
+    std::string failure;
     try {
         cues = app::parseSrt(std::string_view(reinterpret_cast<const char*>(data), size));
     } catch (const app::SrtParseError& error) {
+        failure = error.what();
         check(error.line() >= 1, "a failure names its line");
         check(std::strncmp(error.what(), "line ", 5) == 0, "a failure message starts with its line");
         check(QString::fromUtf8(error.what()).toUtf8() == QByteArray(error.what()), "the message is UTF-8");
+    }
+    for (size_t piece : {size_t(1), size_t(5), size_t(64)}) {
+        const auto [piecewise, piecewiseFailure] = parseInPieces(data, size, piece);
+        check(piecewise == cues && piecewiseFailure == failure, "read in pieces, the same cues or failure");
     }
     const auto slow = slowParse(data, size);
     check(cues.has_value() == slow.has_value(), "fails exactly when the slow reading fails");

@@ -53,6 +53,5 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "TessaHost: %s\n", error.what());
         return 1;
     }
-    application.exec();
-    return 0;
+    return application.exec();
 }

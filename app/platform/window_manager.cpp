@@ -31,8 +31,6 @@ QCoro::Task<> WindowManager::waitUntilReadyToShow(WindowOptions options, QCoro::
     if (options.titleBarStyle)
         co_await setTitleBarStyle(*options.titleBarStyle, options.windowButtonVisibility.value_or(true));
     // A window brought back full-screen, maximised or minimised returns to normal first.
-    // Each answer goes to a local first: GCC 12 corrupts the coroutine frame for a
-    // co_await inside an if condition.
     const bool fullScreen = co_await isFullScreen();
     if (fullScreen) co_await setFullScreen(false);
     const bool maximized = co_await isMaximized();
@@ -51,8 +49,6 @@ QCoro::Task<> WindowManager::waitUntilReadyToShow(WindowOptions options, QCoro::
     if (onReady) co_await onReady();
 }
 
-// The setters build their arguments outside any coroutine: GCC 12 miscompiles string
-// literals in braced initialisers inside coroutine bodies.
 QCoro::Task<> WindowManager::setTitleBarStyle(TitleBarStyle style, bool windowButtonVisibility) {
     const QString name = style == TitleBarStyle::hidden ? QStringLiteral("hidden") : QStringLiteral("normal");
     return send(QStringLiteral("setTitleBarStyle"),

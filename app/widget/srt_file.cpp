@@ -1,7 +1,6 @@
 #include "widget/srt_file.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QPointer>
 #include <QThreadPool>
 #include <coroutine>
@@ -22,16 +21,17 @@ SrtParseError tooLarge(const QString& path) {
 
 std::vector<Subtitle> readAndParse(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw SrtParseError(0, "cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
-    // A file picked by mistake may be huge: refuse it before reading it. Reading one byte past
-    // the limit also catches a file that grows, or one whose size the system does not tell.
+    // A file picked by mistake may be huge: refuse it before reading it. The parse reads at
+    // most one byte past the limit, which also catches a file that grows, or one whose size
+    // the system does not tell.
     if (file.size() > kMaxSubtitleFileSize) throw tooLarge(path);
-    const QByteArray bytes = file.read(kMaxSubtitleFileSize + 1);
-    if (bytes.size() > kMaxSubtitleFileSize) throw tooLarge(path);
-    if (file.error() != QFileDevice::NoError)
-        throw SrtParseError(0, "cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
-    return parseSrt(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    try {
+        return parseSrt(file, path, kMaxSubtitleFileSize);
+    } catch (const SrtSourceTooLarge&) {
+        throw tooLarge(path);
+    }
 }
 
 // Runs the read and the parse on a pool thread and resumes the waiting coroutine on the UI

@@ -1,7 +1,11 @@
 #include "widget/srt_parser.h"
 
 #include <QByteArray>
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <optional>
+#include <sys/mman.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -239,14 +243,34 @@ struct Line {
     }
 };
 
+// Thrown by the line reader when the bytes at hand end inside a line and more may follow.
+struct NeedMoreBytes {};
+
 // Hands out the lines one by one, split at LF, CR LF and lone CR, checking UTF-8 on the way.
-// A terminator at the very end adds no empty last line.
+// A terminator at the very end adds no empty last line. The bytes may be a piece of the file
+// (`complete` false): a line that would need bytes past them throws NeedMoreBytes.
 class LineReader {
 public:
-    LineReader(const Byte* begin, const Byte* end) : _next(begin), _end(end) {}
+    // Where the reader stands: the next line's first byte and the lines handed out so far.
+    struct Mark {
+        const Byte* next;
+        qint64 number;
+    };
+
+    LineReader(const Byte* begin, const Byte* end, bool complete, qint64 linesBefore = 0)
+        : _next(begin), _end(end), _complete(complete), _number(linesBefore) {}
+
+    Mark mark() const { return {_next, _number}; }
+    void reset(const Mark& mark) {
+        _next = mark.next;
+        _number = mark.number;
+    }
 
     bool next(Line& line) {
-        if (_next == _end) return false;
+        if (_next == _end) {
+            if (!_complete) throw NeedMoreBytes{};
+            return false;
+        }
         ++_number;
         const Byte* p = _next;
         while (p != _end) {
@@ -268,6 +292,8 @@ public:
             const Byte c = *p;
             if (c < 0x80) {
                 if (c == '\n' || c == '\r') {
+                    // A CR ending the piece may be the first half of CR LF.
+                    if (c == '\r' && p + 1 == _end && !_complete) throw NeedMoreBytes{};
                     line = {_next, p, _number};
                     _next = p + (c == '\r' && p + 1 != _end && p[1] == '\n' ? 2 : 1);
                     return true;
@@ -275,10 +301,13 @@ public:
                 ++p;
                 continue;
             }
+            // A character cut off by the end of the piece is judged once it is whole.
+            if (_end - p < 4 && !_complete) throw NeedMoreBytes{};
             const int length = utf8CharLength(p, _end);
             if (length == 0) throw SrtParseError(_number, "not valid UTF-8");
             p += length;
         }
+        if (!_complete) throw NeedMoreBytes{};
         line = {_next, p, _number};
         _next = p;
         return true;
@@ -287,7 +316,8 @@ public:
 private:
     const Byte* _next;
     const Byte* _end;
-    qint64 _number = 0;
+    bool _complete;
+    qint64 _number;
 };
 
 // An upper bound of the cue count, so the list is allocated once: in a file that parses,
@@ -373,28 +403,29 @@ QString cueText(const Line& first, const Line& last) {
     return joinedText(begin, begin + trimmed.size());
 }
 
-}  // namespace
-
-std::vector<Subtitle> parseSrt(std::string_view bytes) {
-    auto* begin = reinterpret_cast<const Byte*>(bytes.data());
-    auto* end = begin + bytes.size();
-    if (end - begin >= 3 && begin[0] == 0xEF && begin[1] == 0xBB && begin[2] == 0xBF) begin += 3;
-
-    std::vector<Subtitle> subtitles;
-    subtitles.reserve(cueCountBound(begin, end));
-    LineReader lines(begin, end);
+// Parses whole cues into `subtitles` until the lines run out. When the bytes at hand end
+// inside a cue (and more may follow), the reader is put back to the cue's start and that
+// start is returned; nullptr when every cue is read.
+const Byte* parseCues(LineReader& lines, std::vector<Subtitle>& subtitles) {
     Line indexLine, timeLine, textLine, firstText, lastText;
-    while (lines.next(indexLine)) {
-        // 1. The index line, then the time line, which must exist.
-        if (!lines.next(timeLine))
-            throw SrtParseError(indexLine.number,
-                                indexLine.empty() ? "empty line where a cue index is expected"
-                                                  : "the file ends after the cue index, without a time line");
-        // 2. The text lines run up to the first empty line, which is passed over (step 7).
-        firstText = lastText = Line();
-        while (lines.next(textLine) && !textLine.empty()) {
-            if (!firstText.begin) firstText = textLine;
-            lastText = textLine;
+    for (;;) {
+        const LineReader::Mark cueStart = lines.mark();
+        try {
+            if (!lines.next(indexLine)) return nullptr;
+            // 1. The index line, then the time line, which must exist.
+            if (!lines.next(timeLine))
+                throw SrtParseError(indexLine.number,
+                                    indexLine.empty() ? "empty line where a cue index is expected"
+                                                      : "the file ends after the cue index, without a time line");
+            // 2. The text lines run up to the first empty line, which is passed over (step 7).
+            firstText = lastText = Line();
+            while (lines.next(textLine) && !textLine.empty()) {
+                if (!firstText.begin) firstText = textLine;
+                lastText = textLine;
+            }
+        } catch (const NeedMoreBytes&) {
+            lines.reset(cueStart);
+            return cueStart.next;
         }
         // 3. The index.
         const std::optional<qint64> index = parseNumber(indexLine.view());
@@ -419,7 +450,86 @@ std::vector<Subtitle> parseSrt(std::string_view bytes) {
         // 5. and 6.
         subtitles.emplace_back(*index, startTime, endTime, cueText(firstText, lastText));
     }
+}
+
+// Large fresh memory is faulted in a page at a time, which costs more than the parse on some
+// machines; huge pages take a 512th of the faults. Only a hint: nothing changes if refused.
+void adviseHugePages(void* data, std::size_t bytes) {
+    constexpr std::uintptr_t kHuge = 2 << 20;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+bool startsWithByteOrderMark(const Byte* begin, const Byte* end) {
+    return end - begin >= 3 && begin[0] == 0xEF && begin[1] == 0xBB && begin[2] == 0xBF;
+}
+
+}  // namespace
+
+std::vector<Subtitle> parseSrt(std::string_view bytes) {
+    auto* begin = reinterpret_cast<const Byte*>(bytes.data());
+    auto* end = begin + bytes.size();
+    if (startsWithByteOrderMark(begin, end)) begin += 3;
+
+    std::vector<Subtitle> subtitles;
+    subtitles.reserve(cueCountBound(begin, end));
+    LineReader lines(begin, end, true);
+    parseCues(lines, subtitles);
     return subtitles;
+}
+
+std::vector<Subtitle> parseSrt(QIODevice& device, const QString& name, qint64 maxBytes, std::size_t pieceBytes) {
+    // The file is read a piece at a time into one buffer, which holds the unfinished cue and
+    // the next piece: the whole file is never in memory, and the buffer's pages are reused.
+    pieceBytes = std::max<std::size_t>(pieceBytes, 4);
+    std::size_t capacity = pieceBytes;
+    std::unique_ptr<Byte[]> buffer(new Byte[capacity]);
+    std::size_t held = 0;
+    bool complete = false, atFileStart = true;
+    qint64 linesBefore = 0;
+    qint64 readSoFar = 0;
+
+    std::vector<Subtitle> subtitles;
+    // The smallest cue takes 23 bytes. Pages of the reserve that no cue reaches are never touched.
+    if (const qint64 size = std::min(device.size(), maxBytes); size > 0 && !device.isSequential()) {
+        subtitles.reserve(std::size_t(size) / 23 + 1);
+        adviseHugePages(subtitles.data(), subtitles.capacity() * sizeof(Subtitle));
+    }
+    for (;;) {
+        // Fill the buffer after what it holds.
+        while (!complete && held < capacity) {
+            // One byte past the budget tells a source that is too large.
+            const qint64 wanted = std::min(qint64(capacity - held), maxBytes + 1 - readSoFar);
+            const qint64 read = device.read(reinterpret_cast<char*>(buffer.get() + held), wanted);
+            if (read < 0)
+                throw SrtParseError(0, "cannot read " + name.toStdString() + ": " + device.errorString().toStdString());
+            readSoFar += read;
+            if (readSoFar > maxBytes) throw SrtSourceTooLarge();
+            if (read == 0) complete = true;
+            held += std::size_t(read);
+        }
+        const Byte* begin = buffer.get();
+        const Byte* end = begin + held;
+        if (atFileStart) {
+            atFileStart = false;
+            if (startsWithByteOrderMark(begin, end)) begin += 3;
+        }
+        LineReader lines(begin, end, complete, linesBefore);
+        const Byte* unfinished = parseCues(lines, subtitles);
+        if (!unfinished) return subtitles;
+        // Keep the unfinished cue at the front; a cue longer than the buffer makes it grow.
+        linesBefore = lines.mark().number;
+        held = std::size_t(end - unfinished);
+        if (held == capacity) {
+            capacity *= 2;
+            std::unique_ptr<Byte[]> larger(new Byte[capacity]);
+            std::memcpy(larger.get(), unfinished, held);
+            buffer = std::move(larger);
+        } else {
+            std::memmove(buffer.get(), unfinished, held);
+        }
+    }
 }
 
 std::chrono::microseconds _parseTimeCode(const QString& code) {

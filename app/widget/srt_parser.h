@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIODevice>
 #include <QString>
 #include <chrono>
 #include <stdexcept>
@@ -28,6 +29,20 @@ private:
 // up to the first empty line, and one empty line. All or nothing: throws SrtParseError at
 // the first departure from the layout. Needs no UI and keeps nothing between calls.
 std::vector<Subtitle> parseSrt(std::string_view bytes);
+
+// The same parse over bytes read from a device, `pieceBytes` at a time, with the same cues
+// or the same failure as parsing all its bytes at once. Reads at most `maxBytes` + 1 bytes:
+// a device with more throws SrtSourceTooLarge. A failure to read throws SrtParseError
+// (line 0) naming the source by `name`.
+inline constexpr std::size_t kSrtPieceBytes = 1 << 20;
+std::vector<Subtitle> parseSrt(QIODevice& device, const QString& name, qint64 maxBytes,
+                               std::size_t pieceBytes = kSrtPieceBytes);
+
+// The device given to parseSrt held more bytes than allowed.
+class SrtSourceTooLarge : public SrtParseError {
+public:
+    SrtSourceTooLarge() : SrtParseError(0, "the subtitle source is too large") {}
+};
 
 // One time code of the layout HH:MM:SS,mmm as a duration; no field is range-tested and the
 // millisecond field is a count. Throws SrtParseError (line 0) on a malformed code.

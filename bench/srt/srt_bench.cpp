@@ -1,7 +1,7 @@
 // srt_bench generate FILE [BYTES]   writes a large SRT file (one- and two-line cues, Chinese
 //                                    and ASCII mixed), deterministically
 // srt_bench parse FILE [ROUNDS]     parses the bytes in memory ROUNDS times, prints MB/s
-// srt_bench once FILE               reads and parses the file once, as the page does
+// srt_bench once FILE               reads and parses the file once, as the page does (in pieces)
 //                                    (run under a parent that measures its peak memory)
 // srt_bench idle                    does nothing: the floor for peak memory
 #include <QByteArray>
@@ -106,8 +106,10 @@ int parse(const char* path, int rounds) {
 }
 
 int once(const char* path) {
-    const QByteArray bytes = readFile(path);
-    const auto subtitles = app::parseSrt(std::string_view(bytes.constData(), bytes.size()));
+    // As the page reads it: unbuffered, in pieces, within its 64 MiB limit.
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return 1;
+    const auto subtitles = app::parseSrt(file, file.fileName(), 64LL * 1024 * 1024);
     std::printf("%zu cues\n", subtitles.size());
     return 0;
 }

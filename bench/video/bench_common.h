@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -36,12 +38,21 @@ inline long peakRssKb() {
     return -1;
 }
 
-// Turns the event loop until done() or the time is up.
-inline bool spinUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+// Handles events until done() holds or the time is up. The thread sleeps between events:
+// processEvents() only waits when given no time limit, so the deadline is a timer event.
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(timeoutMs);
+    while (!done() && deadline.isActive()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return done();
+}
+
+// Handles events for the given time (playback, idling).
+inline void waitFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // The 50 seek targets, the same in both programs: uniform over [0, duration − 1 s).
@@ -65,5 +76,8 @@ constexpr int kWidth = 600;
 constexpr int kHeight = 338;
 constexpr int kOpens = 20;
 constexpr int kPlaySeconds = 20;
+constexpr int kIdleSeconds = 5;
+// The first open comes this long after the window is shown: less than anyone needs to pick a file.
+constexpr int kTimeToPickAFileMs = 1000;
 
 }  // namespace bench

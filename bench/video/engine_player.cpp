@@ -77,11 +77,11 @@ int main(int argc, char* argv[]) {
     const QString path = QString::fromLocal8Bit(argv[2]);
     const double duration = QByteArray(argc > 3 ? argv[3] : "20").toDouble();
 
-    auto* registrar = new tessa::PluginRegistrar(QStringLiteral("VideoEnginePlugin"), nullptr);
-    host::VideoEnginePlugin::registerWithRegistrar(registrar);
-
+    // The video area stands for the engine's view: the plug-in watches it being shown.
     QWidget area;
     area.resize(bench::kWidth, bench::kHeight);
+    auto* registrar = new tessa::PluginRegistrar(QStringLiteral("VideoEnginePlugin"), &area);
+    host::VideoEnginePlugin::registerWithRegistrar(registrar);
     area.show();
     PaintProbe probe;
     int key = 0;
@@ -101,31 +101,36 @@ int main(int argc, char* argv[]) {
 
     if (mode == "open") {
         std::vector<double> samples, delivered;
+        bench::waitFor(bench::kTimeToPickAFileMs);
         for (int i = 0; i < bench::kOpens; ++i) {
             // Like the floor, release the last core before the clock starts.
-            VideoPlayerUtils::dispose();
-            VideoPlayerUtils::initializedListener(&key, showView);
-            bench::spinUntil([&] { return false; }, 20);
-            QThreadPool::globalInstance()->waitForDone();
+            if (i > 0) {
+                VideoPlayerUtils::dispose();
+                VideoPlayerUtils::initializedListener(&key, showView);
+                bench::waitFor(20);
+                QThreadPool::globalInstance()->waitForDone();
+            }
             QElapsedTimer t;
             t.start();
             probe.forget();
             probe.arm();
             tessa::unawaited(VideoPlayerUtils::playVideo(path));
-            bench::spinUntil([&] { return probe.watching(); }, 10000);
+            bench::waitUntil([&] { return probe.watching(); }, 10000);
             delivered.push_back(elapsedMs(t));
-            bench::spinUntil([&] { return probe.painted(); }, 10000);
+            bench::waitUntil([&] { return probe.painted(); }, 10000);
             samples.push_back(elapsedMs(t));
         }
-        bench::printSamples("engine open_to_view_delivered", delivered);
-        bench::printSamples("engine open_to_first_frame", samples);
+        // The first open of the process on its own; the others start from a loaded engine.
+        std::printf("engine first_open_to_first_frame ms=%.2f\n", samples.front());
+        bench::printSamples("engine open_to_view_delivered", {delivered.begin() + 1, delivered.end()});
+        bench::printSamples("engine open_to_first_frame", {samples.begin() + 1, samples.end()});
     } else if (mode == "seek") {
         probe.arm();
         tessa::unawaited(VideoPlayerUtils::playVideo(path));
-        bench::spinUntil([&] { return probe.painted(); }, 10000);
+        bench::waitUntil([&] { return probe.painted(); }, 10000);
         bool paused = false;
         markDone(VideoPlayerUtils::pauseVideo(), &paused);
-        bench::spinUntil([&] { return paused; }, 5000);
+        bench::waitUntil([&] { return paused; }, 5000);
         std::vector<double> samples;
         for (double target : bench::seekTargets(duration)) {
             QElapsedTimer t;
@@ -133,23 +138,32 @@ int main(int argc, char* argv[]) {
             probe.arm();
             bool seeked = false;
             markDone(VideoPlayerUtils::seekTo(std::chrono::microseconds(qint64(target * 1e6))), &seeked);
-            bench::spinUntil([&] { return seeked && probe.painted(); }, 10000);
+            bench::waitUntil([&] { return seeked && probe.painted(); }, 10000);
             samples.push_back(elapsedMs(t));
         }
         bench::printSamples("engine exact_seek_to_frame", samples);
     } else if (mode == "play") {
         probe.arm();
         tessa::unawaited(VideoPlayerUtils::playVideo(path));
-        bench::spinUntil([&] { return probe.painted(); }, 10000);
+        bench::waitUntil([&] { return probe.painted(); }, 10000);
         const double cpu0 = bench::processCpuSeconds(), ui0 = bench::threadCpuSeconds();
         const int paints0 = probe.paints, events0 = valueEvents;
-        bench::spinUntil([] { return false; }, bench::kPlaySeconds * 1000);
+        bench::waitFor(bench::kPlaySeconds * 1000);
         const double cpu = bench::processCpuSeconds() - cpu0, ui = bench::threadCpuSeconds() - ui0;
         const int paints = probe.paints - paints0;
         std::printf(
             "engine play cpu_s=%.2f ui_thread_cpu_s=%.2f frames_painted=%d ui_ms_per_frame=%.2f value_events=%d "
             "peak_rss_mb=%.1f\n",
             cpu, ui, paints, paints ? ui * 1000 / paints : 0.0, valueEvents - events0, bench::peakRssKb() / 1024.0);
+        // Then paused: what the process costs while nothing moves.
+        bool paused = false;
+        markDone(VideoPlayerUtils::pauseVideo(), &paused);
+        bench::waitUntil([&] { return paused; }, 5000);
+        bench::waitFor(500);  // the last frame and reports in flight
+        const double idle0 = bench::processCpuSeconds();
+        bench::waitFor(bench::kIdleSeconds * 1000);
+        std::printf("engine paused_idle cpu_ms_per_s=%.2f\n",
+                    (bench::processCpuSeconds() - idle0) * 1000 / bench::kIdleSeconds);
     }
     VideoPlayerUtils::dispose();
     delete registrar;

@@ -60,6 +60,7 @@ public:
     }
 
     void setPause(bool pause) {
+        _pauseAccepted = false;
         int flag = pause;
         mpv_set_property_async(_core, 0, "pause", MPV_FORMAT_FLAG, &flag);
     }
@@ -70,6 +71,7 @@ public:
     }
     bool painted() const { return _paintedSinceArm; }
     bool restarted() const { return _restarted; }
+    bool pauseAccepted() const { return _pauseAccepted; }
     int paints = 0;
 
     void drain() {
@@ -77,6 +79,7 @@ public:
             mpv_event* event = mpv_wait_event(_core, 0);
             if (event->event_id == MPV_EVENT_NONE) break;
             if (event->event_id == MPV_EVENT_PLAYBACK_RESTART) _restarted = true;
+            if (event->event_id == MPV_EVENT_SET_PROPERTY_REPLY) _pauseAccepted = true;
         }
     }
 
@@ -113,6 +116,7 @@ private:
     int _framesSinceArm = 0;
     bool _paintedSinceArm = false;
     bool _restarted = false;
+    bool _pauseAccepted = false;
 };
 
 double elapsedMs(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
@@ -130,20 +134,22 @@ int main(int argc, char* argv[]) {
 
     if (mode == "open") {
         std::vector<double> samples;
+        bench::waitFor(bench::kTimeToPickAFileMs);
         for (int i = 0; i < bench::kOpens; ++i) {
             player.close();
             QElapsedTimer t;
             t.start();
             player.arm();
             player.open(path, false);
-            bench::spinUntil([&] { return player.painted(); }, 10000);
+            bench::waitUntil([&] { return player.painted(); }, 10000);
             samples.push_back(elapsedMs(t));
         }
-        bench::printSamples("floor open_to_first_frame", samples);
+        std::printf("floor first_open_to_first_frame ms=%.2f\n", samples.front());
+        bench::printSamples("floor open_to_first_frame", {samples.begin() + 1, samples.end()});
     } else if (mode == "seek") {
         player.arm();
         player.open(path, true);
-        bench::spinUntil([&] { return player.painted(); }, 10000);
+        bench::waitUntil([&] { return player.painted(); }, 10000);
         const double duration = QByteArray(argc > 3 ? argv[3] : "20").toDouble();
         std::vector<double> samples;
         for (double target : bench::seekTargets(duration)) {
@@ -151,21 +157,28 @@ int main(int argc, char* argv[]) {
             t.start();
             player.arm();
             player.seek(target);
-            bench::spinUntil([&] { return player.restarted() && player.painted(); }, 10000);
+            bench::waitUntil([&] { return player.restarted() && player.painted(); }, 10000);
             samples.push_back(elapsedMs(t));
         }
         bench::printSamples("floor exact_seek_to_frame", samples);
     } else if (mode == "play") {
         player.arm();
         player.open(path, false);
-        bench::spinUntil([&] { return player.painted(); }, 10000);
+        bench::waitUntil([&] { return player.painted(); }, 10000);
         const double cpu0 = bench::processCpuSeconds(), ui0 = bench::threadCpuSeconds();
         const int paints0 = player.paints;
-        bench::spinUntil([] { return false; }, bench::kPlaySeconds * 1000);
+        bench::waitFor(bench::kPlaySeconds * 1000);
         const double cpu = bench::processCpuSeconds() - cpu0, ui = bench::threadCpuSeconds() - ui0;
         const int paints = player.paints - paints0;
         std::printf("floor play cpu_s=%.2f ui_thread_cpu_s=%.2f frames_painted=%d ui_ms_per_frame=%.2f peak_rss_mb=%.1f\n",
                     cpu, ui, paints, paints ? ui * 1000 / paints : 0.0, bench::peakRssKb() / 1024.0);
+        player.setPause(true);
+        bench::waitUntil([&] { return player.pauseAccepted(); }, 5000);
+        bench::waitFor(500);  // the last frame in flight
+        const double idle0 = bench::processCpuSeconds();
+        bench::waitFor(bench::kIdleSeconds * 1000);
+        std::printf("floor paused_idle cpu_ms_per_s=%.2f\n",
+                    (bench::processCpuSeconds() - idle0) * 1000 / bench::kIdleSeconds);
     }
     player.close();
     std::fflush(stdout);

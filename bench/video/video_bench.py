@@ -9,6 +9,7 @@ import sys
 import tempfile
 
 SECONDS = 24  # 20 s of playback plus room for the seek targets
+OPENS = 20
 
 
 def make_media(folder):
@@ -27,7 +28,11 @@ def run(binary, mode, media):
     lines = [l for l in out.stdout.splitlines() if l.startswith(("engine", "floor"))]
     if not lines:
         sys.exit(f"{binary} {mode} printed nothing:\n{out.stderr[-2000:]}")
-    return lines[-1]
+    return lines
+
+
+def line(lines, what):
+    return next((l for l in lines if f" {what} " in l), "")
 
 
 def field(line, name):
@@ -45,17 +50,22 @@ def main():
         for mode in ("open", "seek", "play"):
             # Floor first, then the engine, for each measurement.
             results[mode] = (run(floor, mode, media), run(engine, mode, media))
-            print(results[mode][0])
-            print(results[mode][1])
+            for printed in results[mode][0] + results[mode][1]:
+                print(printed)
         f, e = results["open"]
-        print(f"open to first frame: engine/floor median = {field(e, 'median_ms') / field(f, 'median_ms'):.2f} (goal <= 1.2)")
+        ratio = field(line(e, "open_to_first_frame"), "median_ms") / field(line(f, "open_to_first_frame"), "median_ms")
+        print(f"open to first frame (opens 2-{OPENS}): engine/floor median = {ratio:.2f} (goal <= 1.2)")
+        first_e, first_f = field(line(e, "first_open_to_first_frame"), "ms"), field(line(f, "first_open_to_first_frame"), "ms")
+        print(f"first open to first frame: engine {first_e:.1f} ms, floor {first_f:.1f} ms, engine/floor = {first_e / first_f:.2f}")
         f, e = results["seek"]
-        print(f"exact seek to frame: engine/floor median = {field(e, 'median_ms') / field(f, 'median_ms'):.2f} (goal <= 1.2)")
+        print(f"exact seek to frame: engine/floor median = {field(e[-1], 'median_ms') / field(f[-1], 'median_ms'):.2f} (goal <= 1.2)")
         f, e = results["play"]
-        print(f"20 s playback CPU: engine/floor = {field(e, 'cpu_s') / field(f, 'cpu_s'):.2f} (goal <= 1.3)")
-        print(f"peak memory: engine - floor = {field(e, 'peak_rss_mb') - field(f, 'peak_rss_mb'):.1f} MB (goal <= 60)")
-        print(f"UI thread per painted frame: engine {field(e, 'ui_ms_per_frame'):.2f} ms, floor {field(f, 'ui_ms_per_frame'):.2f} ms")
-
+        fp, ep = line(f, "play"), line(e, "play")
+        print(f"20 s playback CPU: engine/floor = {field(ep, 'cpu_s') / field(fp, 'cpu_s'):.2f} (goal <= 1.3)")
+        print(f"peak memory: engine - floor = {field(ep, 'peak_rss_mb') - field(fp, 'peak_rss_mb'):.1f} MB (goal <= 60)")
+        print(f"UI thread per painted frame: engine {field(ep, 'ui_ms_per_frame'):.2f} ms, floor {field(fp, 'ui_ms_per_frame'):.2f} ms")
+        print(f"idle CPU while paused: engine {field(line(e, 'paused_idle'), 'cpu_ms_per_s'):.2f} ms/s, "
+              f"floor {field(line(f, 'paused_idle'), 'cpu_ms_per_s'):.2f} ms/s")
 
 if __name__ == "__main__":
     main()

@@ -24,7 +24,12 @@ void FrameScheduler::addPostFrameCallback(std::function<void()> callback) {
 
 void FrameScheduler::scheduleFrame() {
     if (_window && _window->isVisible()) {
-        _window->update();
+        // A frame without repainting anything: the window paints only what is already dirty
+        // (the video is not drawn again), and the callbacks run after it.
+        if (!_frameRequested) {
+            _frameRequested = true;
+            QCoreApplication::postEvent(_window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        }
         return;
     }
     // No visible window produces frames: treat the next turn of the event loop as the frame.
@@ -34,6 +39,7 @@ void FrameScheduler::scheduleFrame() {
 bool FrameScheduler::eventFilter(QObject* watched, QEvent* event) {
     // A window paints all its dirty widgets while handling UpdateRequest: that is one frame.
     if (watched == _window && event->type() == QEvent::UpdateRequest && !_producing) {
+        _frameRequested = false;
         // Deliver the event ourselves (the guard lets it through this filter) so that the
         // callbacks run right after the paint.
         _producing = true;

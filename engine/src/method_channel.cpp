@@ -104,8 +104,12 @@ QCoro::Task<QVariant> MethodChannel::invoke(QString method, QVariant arguments) 
 }
 
 struct ChannelRegistry::Table {
+    struct Entry {
+        MethodCallHandler handler;
+        const void* owner;
+    };
     mutable QMutex mutex;
-    QHash<QString, MethodCallHandler> handlers;
+    QHash<QString, Entry> handlers;
 };
 
 ChannelRegistry& ChannelRegistry::instance() {
@@ -118,17 +122,23 @@ ChannelRegistry::Table* ChannelRegistry::table() const {
     return &table;
 }
 
-void ChannelRegistry::setHandler(const QString& channel, MethodCallHandler handler) {
+void ChannelRegistry::setHandler(const QString& channel, MethodCallHandler handler, const void* owner) {
     QMutexLocker lock(&table()->mutex);
     if (handler)
-        table()->handlers.insert(channel, std::move(handler));
+        table()->handlers.insert(channel, {std::move(handler), owner});
     else
         table()->handlers.remove(channel);
 }
 
 MethodCallHandler ChannelRegistry::handler(const QString& channel) const {
     QMutexLocker lock(&table()->mutex);
-    return table()->handlers.value(channel);
+    return table()->handlers.value(channel).handler;
+}
+
+void ChannelRegistry::removeHandlers(const void* owner) {
+    if (!owner) return;
+    QMutexLocker lock(&table()->mutex);
+    table()->handlers.removeIf([owner](const auto& entry) { return entry.value().owner == owner; });
 }
 
 }  // namespace tessa

@@ -2,11 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QLibrary>
 #include <QMetaObject>
 #include <QThreadPool>
+#include <tessa/engine/frame_scheduler.h>
 #include <tessa/engine/texture.h>
-
 
 namespace host {
 
@@ -16,6 +17,9 @@ qint64 playerIdOf(const QVariant& arguments) { return arguments.toMap().value(QS
 
 void VideoEnginePlugin::registerWithRegistrar(tessa::PluginRegistrar* registrar) {
     auto* plugin = new VideoEnginePlugin(registrar);
+    // The engine library loads in the background once the window is up, so that the
+    // first open costs what every later one costs.
+    if (QWidget* view = registrar->view()) view->installEventFilter(plugin);
     registrar->setMethodCallHandler(kChannel, [plugin = QPointer(plugin)](const tessa::MethodCall& call,
                                                                           const tessa::MethodResult& result) {
         if (!plugin) {
@@ -35,6 +39,17 @@ VideoEnginePlugin::~VideoEnginePlugin() {
     for (qint64 id : _instances.keys()) dispose(id, Qt::BlockingQueuedConnection);
     _engineThread.quit();
     _engineThread.wait();
+}
+
+bool VideoEnginePlugin::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        watched->removeEventFilter(this);
+        // After the first frame: the window's first paint does not share the CPU with the loader.
+        tessa::FrameScheduler::instance().addPostFrameCallback([plugin = QPointer(this)] {
+            if (plugin) plugin->loadEngine();
+        });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void VideoEnginePlugin::handle(const tessa::MethodCall& call, const tessa::MethodResult& result) {
@@ -81,7 +96,7 @@ void VideoEnginePlugin::create(const QString& path, const tessa::MethodResult& r
 }
 
 void VideoEnginePlugin::loadEngine() {
-    if (_loadingEngine) return;
+    if (_loadingEngine || _createCore) return;
     _loadingEngine = true;
     const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kVideoEngineLibrary));
     // Loading libmpv and its dependencies takes a while: never on the UI thread.

@@ -36,11 +36,15 @@ public:
     // Instances not yet disposed (for tests that look for leaks).
     int liveInstances() const { return int(_instances.size()); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     explicit VideoEnginePlugin(QObject* parent);
     void handle(const tessa::MethodCall& call, const tessa::MethodResult& result);
     void create(const QString& path, const tessa::MethodResult& result);
-    // Loads the engine library on a pool thread, then creates the cores asked for meanwhile.
+    // Loads the engine library on a pool thread (once the window is shown, or at the first
+    // open if that comes sooner), then creates the cores asked for meanwhile.
     void loadEngine();
     void engineLoaded(CreateVideoEngineCore factory, const QString& error);
     void createNow(const QString& path, const tessa::MethodResult& result);

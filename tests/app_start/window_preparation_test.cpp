@@ -3,6 +3,8 @@
 #include "support/event_loop.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <tessa/engine/method_channel.h>
 #include <tessa/engine/unawaited.h>
 
@@ -106,6 +108,48 @@ TEST(WindowPreparation, AFailingStepStopsTheRestAndSurfacesAsAnUnhandledError) {
     EXPECT_EQ(window.calls.last(), "setMinimumSize");
     EXPECT_FALSE(window.calls.contains("show"));
     EXPECT_NE(err.find("Unhandled Exception: PlatformException(window, cannot setMinimumSize)"), std::string::npos) << err;
+}
+
+// The preparation main starts: a failed step is reported, and the window is shown anyway.
+TEST(StartWindowPreparation, AFailedStepIsReportedThenTheWindowIsShownAnyway) {
+    FakeWindow window;
+    window.failingMethod = "setMinimumSize";
+    window.install();
+    ::testing::internal::CaptureStderr();
+    bool finished = false;
+    auto run = [&]() -> QCoro::Task<> {
+        co_await app::prepareWindow();
+        finished = true;
+    };
+    tessa::unawaited(run());
+    ASSERT_TRUE(testing_support::runUntil([&] { return finished; }));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(window.calls.mid(window.calls.indexOf("setMinimumSize")), (QStringList{"setMinimumSize", "show", "focus"}));
+    EXPECT_NE(err.find("Unhandled Exception: PlatformException(window, cannot setMinimumSize)"), std::string::npos) << err;
+    EXPECT_EQ(err.find("cannot be shown"), std::string::npos) << err;
+}
+
+TEST(StartWindowPreparation, AWindowThatCannotBeShownEndsTheApplicationWithAMessage) {
+    FakeWindow window;
+    window.failingMethod = "show";
+    window.install();
+    ::testing::internal::CaptureStderr();
+    bool finished = false;
+    auto run = [&]() -> QCoro::Task<> {
+        co_await app::prepareWindow();
+        finished = true;
+    };
+    // The quit ends this event loop with the application's exit code.
+    QEventLoop loop;
+    QTimer::singleShot(10000, &loop, [&] { loop.exit(-1); });
+    tessa::unawaited(run());
+    EXPECT_EQ(loop.exec(), 1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(window.calls.count("show"), 2);
+    EXPECT_NE(err.find("Unhandled Exception: PlatformException(window, cannot show)"), std::string::npos) << err;
+    EXPECT_NE(err.find("The window cannot be shown (PlatformException(window, cannot show)); quitting."), std::string::npos)
+        << err;
 }
 
 TEST(SystemChrome, OrientationRequestsFindNoHandlerAndAreSwallowed) {

@@ -11,6 +11,7 @@
 #include <tessa/engine/event_stream.h>
 #include <tessa/engine/frame_scheduler.h>
 #include <tessa/engine/method_channel.h>
+#include <tessa/engine/plugin_registry.h>
 #include <tessa/engine/texture.h>
 #include <tessa/engine/unawaited.h>
 #include <thread>
@@ -75,6 +76,35 @@ TEST_F(Engine, PlatformErrorsAndUnknownMethodsReachTheCaller) {
         EXPECT_EQ(e.message(), "it failed");
     }
     EXPECT_THROW(std::rethrow_exception(unknown.error), tessa::MissingPluginError);
+}
+
+TEST_F(Engine, HandlersGoWithTheirRegistrar) {
+    const auto echo = [](const tessa::MethodCall& call, const tessa::MethodResult& result) { result.success(call.arguments); };
+    auto registrar = std::make_unique<tessa::PluginRegistrar>(QStringLiteral("First"), nullptr);
+    registrar->setMethodCallHandler(QStringLiteral("test/channel"), echo);
+    Outcome before;
+    tessa::unawaited(callInto(&before, "echo", 1));
+    ASSERT_TRUE(testing_support::runUntil([&] { return before.done; }));
+    EXPECT_EQ(before.value.toInt(), 1);
+
+    registrar.reset();
+    Outcome after;
+    tessa::unawaited(callInto(&after, "echo", 2));
+    ASSERT_TRUE(testing_support::runUntil([&] { return after.done; }));
+    ASSERT_TRUE(after.error);
+    EXPECT_THROW(std::rethrow_exception(after.error), tessa::MissingPluginError);
+
+    // A registrar that goes leaves alone the handler another one installed over its own.
+    auto first = std::make_unique<tessa::PluginRegistrar>(QStringLiteral("First"), nullptr);
+    tessa::PluginRegistrar second(QStringLiteral("Second"), nullptr);
+    first->setMethodCallHandler(QStringLiteral("test/channel"), echo);
+    second.setMethodCallHandler(QStringLiteral("test/channel"), echo);
+    first.reset();
+    Outcome replaced;
+    tessa::unawaited(callInto(&replaced, "echo", 3));
+    ASSERT_TRUE(testing_support::runUntil([&] { return replaced.done; }));
+    EXPECT_FALSE(replaced.error);
+    EXPECT_EQ(replaced.value.toInt(), 3);
 }
 
 TEST_F(Engine, AReplyFromAnotherThreadArrivesOnTheUiThreadOnce) {
@@ -161,6 +191,33 @@ TEST_F(Engine, PostFrameCallbacksRunRightAfterThePaint) {
     EXPECT_TRUE(window.paintedInFrame);
     EXPECT_TRUE(ranOutsideFrame);
     EXPECT_EQ(paintsWhenRan, before + 1);
+    tessa::FrameScheduler::instance().attach(nullptr);
+}
+
+// Asking for a frame only to get the callback repaints nothing, least of all the video.
+TEST_F(Engine, AFrameAskedForACallbackRepaintsNothing) {
+    ProbeWidget window;
+    window.resize(100, 100);
+    auto* video = new ProbeWidget();
+    video->setParent(&window);
+    video->setGeometry(10, 10, 50, 50);
+    tessa::FrameScheduler::instance().attach(&window);
+    window.show();
+    ASSERT_TRUE(testing_support::runUntil([&] { return window.paints > 0 && video->paints > 0; }));
+
+    const int windowPaints = window.paints, videoPaints = video->paints;
+    int callbacks = 0;
+    for (int i = 0; i < 3; ++i) tessa::FrameScheduler::instance().addPostFrameCallback([&] { ++callbacks; });
+    ASSERT_TRUE(testing_support::runUntil([&] { return callbacks == 3; }));
+    EXPECT_EQ(window.paints, windowPaints);
+    EXPECT_EQ(video->paints, videoPaints);
+
+    // A widget made dirty meanwhile is still painted in the frame, before the callback.
+    int videoPaintsWhenRan = -1;
+    video->update();
+    tessa::FrameScheduler::instance().addPostFrameCallback([&] { videoPaintsWhenRan = video->paints; });
+    ASSERT_TRUE(testing_support::runUntil([&] { return videoPaintsWhenRan >= 0; }));
+    EXPECT_EQ(videoPaintsWhenRan, videoPaints + 1);
     tessa::FrameScheduler::instance().attach(nullptr);
 }
 

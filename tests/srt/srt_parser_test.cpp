@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <optional>
 #include <string>
 #include <vector>
@@ -143,6 +146,38 @@ TEST_P(ParseSrtTest, GivesTheCuesOrTheFailure) {
 INSTANTIATE_TEST_SUITE_P(Cases, ParseSrtTest, testing::ValuesIn(parseCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What a parse gives: the cues, or the failure's message.
+struct Outcome {
+    std::vector<Subtitle> cues;
+    std::string failure;
+    bool operator==(const Outcome&) const = default;
+};
+
+template <typename Parse>
+Outcome outcomeOf(Parse parse) {
+    try {
+        return {parse(), {}};
+    } catch (const SrtParseError& error) {
+        return {{}, error.what()};
+    }
+}
+
+// A file read in pieces gives what its whole bytes give, wherever the pieces end: inside a
+// CR LF, a UTF-8 character, a cue, or with a cue longer than the buffer.
+TEST_P(ParseSrtTest, InPiecesGivesWhatTheWholeBytesGive) {
+    const std::string& input = GetParam().input;
+    const Outcome whole = outcomeOf([&] { return parseSrt(input); });
+    for (std::size_t piece : {1, 2, 3, 4, 5, 7, 16, 64, 1 << 20}) {
+        QByteArray bytes(input.data(), qsizetype(input.size()));
+        QBuffer device(&bytes);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        const Outcome inPieces =
+            outcomeOf([&] { return parseSrt(device, QStringLiteral("buffer"), bytes.size(), piece); });
+        EXPECT_EQ(inPieces.failure, whole.failure) << "pieces of " << piece;
+        EXPECT_TRUE(inPieces.cues == whole.cues) << "pieces of " << piece;
+    }
+}
+
 struct TimeCodeCase {
     const char* code;
     std::optional<qint64> microseconds;
@@ -200,9 +235,38 @@ TEST(ParseSrt, ManyCuesKeepFileOrder) {
                  std::to_string(i) + "句\n\n";
     const auto cues = parseSrt(input);
     ASSERT_EQ(cues.size(), 2000u);
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("many.srt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(input.data(), qint64(input.size()));
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    EXPECT_TRUE(parseSrt(file, file.fileName(), file.size(), 4096) == cues);
     for (int i = 0; i < 2000; ++i) {
         EXPECT_EQ(cues[i].index, i + 1);
         EXPECT_EQ(cues[i].text, QStringLiteral("第%1句").arg(i + 1));
+    }
+}
+
+// A device reads at most one byte past the budget; one that holds more is refused.
+TEST(ParseSrtFromADevice, RefusesMoreThanTheBudgetAndReportsReadFailures) {
+    QByteArray bytes("1\n0:0:0,0 --> 0:0:1,0\nA\n");
+    for (std::size_t piece : {1, 4, 64}) {
+        QBuffer exact(&bytes);
+        exact.open(QIODevice::ReadOnly);
+        EXPECT_EQ(parseSrt(exact, QStringLiteral("exact"), bytes.size(), piece).size(), 1u);
+        QBuffer over(&bytes);
+        over.open(QIODevice::ReadOnly);
+        EXPECT_THROW(parseSrt(over, QStringLiteral("over"), bytes.size() - 1, piece), SrtSourceTooLarge);
+        EXPECT_LE(over.pos(), bytes.size());
+    }
+    QFile unopened(QStringLiteral("/nonexistent/a.srt"));
+    try {
+        parseSrt(unopened, QStringLiteral("a.srt"), 100);
+        ADD_FAILURE() << "read an unopened file";
+    } catch (const SrtParseError& error) {
+        EXPECT_EQ(error.line(), 0);
+        EXPECT_EQ(std::string(error.what()).rfind("cannot read a.srt: ", 0), 0u) << error.what();
     }
 }
 

@@ -8,7 +8,9 @@
 #include <QScreen>
 #include <QThreadPool>
 #include <QTemporaryDir>
+#include <QDir>
 #include <clocale>
+#include <dlfcn.h>
 #include <tessa/engine/plugin_registry.h>
 #include <tessa/engine/texture.h>
 #include <toolkit/texture_view.h>
@@ -71,6 +73,7 @@ private:
 };
 
 Media* gMedia = nullptr;
+QWidget* gView = nullptr;  // the engine view the registrar hands the plug-in; never shown unless a test does
 tessa::PluginRegistrar* gRegistrar = nullptr;
 host::VideoEnginePlugin* gPlugin = nullptr;
 
@@ -80,13 +83,15 @@ public:
         std::setlocale(LC_NUMERIC, "C");  // libmpv needs the C number format
         qputenv("TESSA_AUDIO_NULL", "1");
         gMedia = new Media();
-        gRegistrar = new tessa::PluginRegistrar(QStringLiteral("VideoEnginePlugin"), nullptr);
+        gView = new QWidget();
+        gRegistrar = new tessa::PluginRegistrar(QStringLiteral("VideoEnginePlugin"), gView);
         host::VideoEnginePlugin::registerWithRegistrar(gRegistrar);
         gPlugin = gRegistrar->findChild<host::VideoEnginePlugin*>();
     }
     void TearDown() override {
         VideoPlayerUtils::dispose();
         delete gRegistrar;  // destroys the plug-in and every core left
+        delete gView;
         delete gMedia;
     }
 };
@@ -190,6 +195,27 @@ int threadCount() {
     return -1;
 }
 
+bool engineLibraryLoaded() {
+    const QByteArray path = QDir(QCoreApplication::applicationDirPath()).filePath(host::kVideoEngineLibrary).toLocal8Bit();
+    void* handle = dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+}
+
+TEST(EngineLibrary, LoadsInTheBackgroundOnceTheWindowIsShown) {
+    if (engineLibraryLoaded()) GTEST_SKIP() << "an earlier test of this process opened a video";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(engineLibraryLoaded()) << "loaded before the window was shown";
+    gView->show();
+    EXPECT_TRUE(runUntil(engineLibraryLoaded, 10000));
+    // The first open then starts from the loaded engine.
+    auto engine = openEngine(gMedia->squareSilent());
+    EXPECT_TRUE(engine->value().isInitialized);
+    release(engine);
+    gView->hide();
+    expectNoLiveInstances();
+}
+
 TEST(BadInput, AHundredFailedOpensLeaveNoCoreBehind) {
     const QString files[] = {gMedia->textNamedMp4(), gMedia->truncated(), gMedia->empty(), gMedia->missing()};
     for (int i = 0; i < 100; ++i) finish(VideoPlayerUtils::playVideo(files[i % 4]));
@@ -237,8 +263,7 @@ TEST(Playback, SeeksAreClampedToTheVideo) {
     release(engine);
 }
 
-// Arguments are built outside the coroutine: GCC 12 miscompiles string literals in
-// braced initialisers inside coroutine bodies.
+// The arguments of the raw channel calls below.
 QVariantMap pathArgs(const QString& path) { return {{"path", path}}; }
 QVariantMap idArgs(const QVariant& id) { return {{"playerId", id}}; }
 QVariantMap seekArgs(const QVariant& id, qint64 position) { return {{"playerId", id}, {"position", position}}; }

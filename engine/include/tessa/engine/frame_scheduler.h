@@ -23,6 +23,7 @@ public:
 
     // Runs the callback right after the next frame ends (asking for one if none is due).
     void addPostFrameCallback(std::function<void()> callback);
+    // Asks for a frame that repaints only what is dirty already.
     void scheduleFrame();
 
 protected:
@@ -34,6 +35,7 @@ private:
 
     QPointer<QWidget> _window;
     bool _producing = false;
+    bool _frameRequested = false;  // an update request of ours is on its way
     std::vector<std::function<void()>> _postFrame;
 };
 

@@ -56,9 +56,12 @@ class TESSA_ENGINE_EXPORT ChannelRegistry {
 public:
     static ChannelRegistry& instance();
 
-    // Installs (or, with an empty handler, removes) the handler of a channel.
-    void setHandler(const QString& channel, MethodCallHandler handler);
+    // Installs (or, with an empty handler, removes) the handler of a channel. `owner` tags the
+    // handler for removeHandlers().
+    void setHandler(const QString& channel, MethodCallHandler handler, const void* owner = nullptr);
     MethodCallHandler handler(const QString& channel) const;
+    // Removes every handler installed with this owner (and not replaced since).
+    void removeHandlers(const void* owner);
 
 private:
     ChannelRegistry() = default;

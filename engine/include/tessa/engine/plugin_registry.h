@@ -15,10 +15,13 @@ class TESSA_ENGINE_EXPORT PluginRegistrar : public QObject {
     Q_OBJECT
 public:
     PluginRegistrar(QString key, QWidget* view, QObject* parent = nullptr);
+    // Unregisters the handlers this registrar installed.
+    ~PluginRegistrar() override;
 
     const QString& key() const { return _key; }
     QWidget* view() const { return _view; }
 
+    // Installs the handler of a channel for as long as this registrar exists.
     void setMethodCallHandler(const QString& channel, MethodCallHandler handler);
     EventSink eventSink(const QString& stream) const { return EventSink(stream); }
 
