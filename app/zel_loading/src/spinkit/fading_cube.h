@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QImage>
+#include <QTransform>
+
 #include "zel_loading/src/spinkit/spinkit_widget.h"
 
 namespace app {
@@ -16,6 +19,11 @@ protected:
 
 private:
     toolkit::AnimationController* _controller;
+    // Each square drawn once at full opacity, for the transform, pixel ratio and colour in force.
+    QImage _layers[4];
+    QTransform _layerTransform;
+    qreal _layerPixelRatio = 0.0;
+    QColor _layerColor;
 };
 
 }  // namespace app
