@@ -56,6 +56,7 @@ struct MaskCase {
 };
 
 class MaskTypes : public ::testing::TestWithParam<MaskCase> {};
+const char* const kMaskNames[] = {"none", "clear", "black"};
 
 TEST_P(MaskTypes, ColourAndIgnoring) {
     EXPECT_EQ(EasyLoadingTheme::maskColor(GetParam().type).alpha(), GetParam().alpha);
@@ -65,7 +66,8 @@ TEST_P(MaskTypes, ColourAndIgnoring) {
 INSTANTIATE_TEST_SUITE_P(Types, MaskTypes,
                          ::testing::Values(MaskCase{EasyLoadingMaskType::none, 0, true},
                                            MaskCase{EasyLoadingMaskType::clear, 0, false},
-                                           MaskCase{EasyLoadingMaskType::black, 128, false}));
+                                           MaskCase{EasyLoadingMaskType::black, 128, false}),
+                         [](const auto& info) { return std::string(kMaskNames[info.index]); });
 
 // The margins of the layout that holds the spinner holder.
 QMargins holderMargins(detail::Indicator& box) { return box.holder()->parentWidget()->layout()->contentsMargins(); }
@@ -77,6 +79,7 @@ struct BoxCase {
 };
 
 class Box : public ::testing::TestWithParam<BoxCase> {};
+const char* const kBoxNames[] = {"WithText", "EmptyText", "NoStatus"};
 
 TEST_P(Box, TextLineAndSpinnerMargin) {
     detail::Indicator box(std::make_shared<LoadingIndicator>(), GetParam().status);
@@ -88,7 +91,8 @@ TEST_P(Box, TextLineAndSpinnerMargin) {
 INSTANTIATE_TEST_SUITE_P(Statuses, Box,
                          ::testing::Values(BoxCase{QStringLiteral("加载中..."), true, QMargins(0, 0, 0, 10)},
                                            BoxCase{QString(), true, QMargins()},
-                                           BoxCase{std::nullopt, false, QMargins()}));
+                                           BoxCase{std::nullopt, false, QMargins()}),
+                         [](const auto& info) { return std::string(kBoxNames[info.index]); });
 
 TEST(LoadingBox, LooksAsSet) {
     detail::Indicator box(std::make_shared<LoadingIndicator>(), QStringLiteral("加载中..."));

@@ -56,7 +56,8 @@ TEST_P(DialogOutsideClick, ClosesOnlyWhenAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DialogOutsideClick,
-                         ::testing::Values(OutsideCase{true, true}, OutsideCase{false, false}));
+                         ::testing::Values(OutsideCase{true, true}, OutsideCase{false, false}),
+                         [](const auto& info) { return std::string(info.param.dismissible ? "Dismissible" : "NotDismissible"); });
 
 TEST_F(Layers, DialogButtonClosesWithItsResultAndACoroutineGetsIt) {
     QVariant got;

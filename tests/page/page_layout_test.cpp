@@ -61,7 +61,10 @@ TEST_P(PageMeasures, VideoAreaAndButtonsFollowTheWindowWidth) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, PageMeasures,
                          ::testing::Values(Measures{QSize(600, 800), 337.5, 141.25}, Measures{QSize(300, 400), 168.75, 66.25},
-                                           Measures{QSize(450, 600), 253.125, 103.75}));
+                                           Measures{QSize(450, 600), 253.125, 103.75}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.window.width()) + "x" + std::to_string(info.param.window.height());
+                         });
 
 struct NightCase {
     QTime time;
@@ -84,7 +87,8 @@ TEST_P(NightMode, DecidedByTheHourAtStart) {
 INSTANTIATE_TEST_SUITE_P(Hours, NightMode,
                          ::testing::Values(NightCase{QTime(6, 59), true}, NightCase{QTime(7, 0), false},
                                            NightCase{QTime(17, 59), false}, NightCase{QTime(18, 0), true},
-                                           NightCase{QTime(0, 0), true}));
+                                           NightCase{QTime(0, 0), true}),
+                         [](const auto& info) { return "At" + info.param.time.toString(QStringLiteral("HHmm")).toStdString(); });
 
 TEST(PageLayout, WithoutCuesTheTipStandsBetweenVideoAndButtonsAndTheIndicatorTurns) {
     PageWindow page(QSize(600, 800));

@@ -295,15 +295,52 @@ TEST_F(SpinKitTest, EverySpinnerTicksOnlyWhileShownAndRepaintsOnlyItself) {
     }
 }
 
+// Counts the pixels drawn, and those that are not the colour white at some opacity.
+struct Drawn {
+    int visible = 0;
+    int notWhite = 0;
+};
+
+Drawn drawnPixels(const QImage& image) {
+    Drawn drawn;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = line[x];  // premultiplied: white at alpha a is (a, a, a, a)
+            if (qAlpha(pixel) > 0) ++drawn.visible;
+            if (qRed(pixel) != qAlpha(pixel) || qGreen(pixel) != qAlpha(pixel) || qBlue(pixel) != qAlpha(pixel))
+                ++drawn.notWhite;
+        }
+    }
+    return drawn;
+}
+
 TEST_F(SpinKitTest, OddSizesAndColoursDrawWithoutHarm) {
     for (const auto& entry : spinners_test::spinnerCatalogue()) {
         SCOPED_TRACE(entry.member);
+        const QSize hintAt40 = std::unique_ptr<SpinKitWidget>(entry.make(Qt::white, 40.0))->sizeHint();
         for (double size : {0.0, 1.0, 7.5, 40.0, 300.0}) {
+            SCOPED_TRACE(size);
             for (const QColor& color : {QColor(Qt::white), QColor(Qt::transparent), QColor()}) {
                 std::unique_ptr<SpinKitWidget> spinner(entry.make(color, size));
+                // The widget scales with its size, overflow included.
+                EXPECT_NEAR(spinner->sizeHint().width(), hintAt40.width() * size / 40.0, 1.0);
+                EXPECT_NEAR(spinner->sizeHint().height(), hintAt40.height() * size / 40.0, 1.0);
+                int visibleOverCycle = 0;
                 for (double t : {0.0, 0.33, 0.999, 1.0}) {
                     spinners_test::setMoment(*spinner, entry, t);
-                    renderSpinner(*spinner);
+                    const Drawn drawn = drawnPixels(renderSpinner(*spinner));
+                    visibleOverCycle += drawn.visible;
+                    // Nothing shows of a transparent or zero-sized spinner; a white one draws only white.
+                    if (color == QColor(Qt::transparent) || size == 0.0) {
+                        EXPECT_EQ(drawn.visible, 0) << t;
+                    }
+                    if (color == QColor(Qt::white)) {
+                        EXPECT_EQ(drawn.notWhite, 0) << t;
+                    }
+                }
+                if (color == QColor(Qt::white) && size >= 7.5) {
+                    EXPECT_GT(visibleOverCycle, 0);
                 }
             }
         }
