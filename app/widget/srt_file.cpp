@@ -1,6 +1,7 @@
 #include "widget/srt_file.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPointer>
 #include <QThreadPool>
 #include <coroutine>

@@ -103,7 +103,7 @@ TEST(WindowPreparation, AFailingStepStopsTheRestAndSurfacesAsAnUnhandledError) {
     ::testing::internal::CaptureStderr();
     tessa::unawaited(prepare());
     testing_support::runUntil([&] { return window.calls.contains("setMinimumSize"); });
-    testing_support::runUntil([] { return false; }, 50);
+    testing_support::drainEvents();  // the failed reply, and its report
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(window.calls.last(), "setMinimumSize");
     EXPECT_FALSE(window.calls.contains("show"));

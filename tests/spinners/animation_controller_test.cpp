@@ -4,6 +4,7 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
+#include "support/event_loop.h"
 #include "test_application.h"
 #include "toolkit/animation_controller.h"
 
@@ -107,7 +108,7 @@ TEST_F(AnimationControllerTest, NewRunAbandonsTheOldWhoseCompletionNeverFires) {
     EXPECT_EQ(*outcome, QStringLiteral("abandoned"));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.isComplete(); }, 2000));
-    QTest::qWait(50);
+    testing_support::drainEvents();  // a late completion of the first would be on its way now
     EXPECT_FALSE(firstCalled);
     EXPECT_FALSE(first.isComplete());
 
@@ -155,7 +156,14 @@ TEST_F(AnimationControllerTest, RepeatModes) {
         std::vector<double> values;
         controller.addListener([&] { values.push_back(controller.value()); });
         const AnimationRun run = controller.repeat(c.backAndForth);
-        QTest::qWait(450);
+        // Three turns of the cycle: restarts (a drop to near 0) or turns back (any drop).
+        int turns = 0;
+        controller.addListener([&] {
+            if (values.size() >= 2 && values[values.size() - 1] < values[values.size() - 2] &&
+                (values.size() < 3 || values[values.size() - 2] >= values[values.size() - 3]))
+                ++turns;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return turns >= 3; }, 5000));
         EXPECT_FALSE(run.isComplete());
         EXPECT_TRUE(controller.isTicking());
         ASSERT_GT(values.size(), 10u);

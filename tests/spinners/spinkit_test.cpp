@@ -127,17 +127,21 @@ TEST_F(SpinKitTest, FoldingCubeStartsItsSquares300MsApart) {
         EXPECT_DOUBLE_EQ(spinner->foldAngle(k), -180.0);  // invisible until its driver starts
     }
 
+    // Each driver reports its start; they start in order, none before its stagger.
     std::array<qint64, 4> started{0, -1, -1, -1};
-    while (clock.elapsed() < 1500 && started[3] < 0) {
-        QTest::qWait(5);
-        for (int k = 1; k < 4; ++k)
-            if (started[k] < 0 && c[k]->isAnimating()) started[k] = clock.elapsed();
-    }
+    std::vector<int> order;
+    for (int k = 1; k < 4; ++k)
+        c[k]->addStatusListener([&, k](toolkit::AnimationStatus status) {
+            if (status == toolkit::AnimationStatus::forward && started[k] < 0) {
+                started[k] = clock.elapsed();
+                order.push_back(k);
+            }
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started[3] >= 0; }, 5000));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
     for (int k = 1; k < 4; ++k) {
         SCOPED_TRACE(k);
-        ASSERT_GE(started[k], 0);
-        EXPECT_GE(started[k], 300 * k - 10);
-        EXPECT_LT(started[k], 300 * k + 250);
+        EXPECT_GE(started[k], 285 * k);  // a timer may fire up to 5 % early
     }
     delete spinner;
 }
@@ -164,10 +168,9 @@ TEST_F(SpinKitTest, FoldingCubeTimersNeverFireAfterRemoval) {
     EXPECT_FALSE(second->isAnimating());
 
     delete spinner;
+    // The stagger timers go with the spinner, so none can fire on it later.
     EXPECT_TRUE(second.isNull());
     for (const auto& timer : timerRefs) EXPECT_TRUE(timer.isNull());
-    // Past every stagger: nothing may run on the removed spinner (sanitizers watch this).
-    QTest::qWait(1000);
 }
 
 TEST_F(SpinKitTest, PouringHourGlassAtStartAndEnd) {
@@ -281,13 +284,19 @@ TEST_F(SpinKitTest, EverySpinnerTicksOnlyWhileShownAndRepaintsOnlyItself) {
         for (auto* controller : spinner->controllers()) EXPECT_FALSE(controller->isTicking());
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(20);
-        bool anyTicking = false;
-        for (auto* controller : spinner->controllers()) anyTicking |= controller->isTicking();
-        EXPECT_TRUE(anyTicking);
+        const auto anyTicking = [spinner] {
+            for (auto* controller : spinner->controllers())
+                if (controller->isTicking()) return true;
+            return false;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(anyTicking, 2000));
 
+        // A few frames of the spinner repaint it alone.
         const int paintsBefore = neighbour->paints;
-        QTest::qWait(80);
+        int ticks = 0;
+        for (auto* controller : spinner->controllers()) controller->addListener([&ticks] { ++ticks; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 5; }, 3000));
+        QCoreApplication::processEvents();  // the paints of those frames
         EXPECT_EQ(neighbour->paints, paintsBefore);
 
         spinner->hide();

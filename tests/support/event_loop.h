@@ -1,21 +1,32 @@
 #pragma once
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QDeadlineTimer>
+#include <QTimer>
 #include <functional>
 
 namespace testing_support {
 
-// Turns the event loop until `done` holds or `timeoutMs` passed. Returns `done()`.
+// Handles events until `done` holds or `timeoutMs` passed; returns `done()`. The thread sleeps
+// in the event loop between events; a light tick looks at the condition again every few
+// milliseconds, for conditions that change without an event of this thread.
 inline bool runUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (!done()) QThread::msleep(1);
-    }
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer tick;
+    tick.start(5);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return done();
+}
+
+// Handles every event already posted, and those they post in turn, until none is left: what
+// was sent has arrived. Waits for no time to pass (at most `rounds` turns, for endless chains).
+inline void drainEvents(int rounds = 1000) {
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::sendPostedEvents();
+        if (!dispatcher->processEvents(QEventLoop::AllEvents)) break;
+    }
 }
 
 }  // namespace testing_support

@@ -39,7 +39,7 @@ protected:
     testing_support::FakeVideoEngine engine;
     void TearDown() override {
         VideoPlayerUtils::dispose();
-        testing_support::runUntil([] { return false; }, 30);  // the release calls complete
+        testing_support::drainEvents();  // the release calls complete
     }
 };
 

@@ -98,7 +98,8 @@ public:
 
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new VideoEngineEnvironment);
 
-void settle(int ms = 50) { runUntil([] { return false; }, ms); }
+// Lets playback time pass, for what must hold over time (a paused video stays put).
+void letTimePass(int ms) { runUntil([] { return false; }, ms); }
 
 std::shared_ptr<VideoEngine> openEngine(const QString& path) {
     auto engine = VideoEngine::file(path);
@@ -237,9 +238,9 @@ TEST(Playback, PlayAdvancesAndPauseHolds) {
     EXPECT_GE(engine->value().position, 500ms);
     finish(engine->pause());
     EXPECT_FALSE(engine->value().isPlaying);
-    settle(100);
+    testing_support::drainEvents();
     const auto held = engine->value().position;
-    settle(300);
+    letTimePass(300);
     EXPECT_EQ(engine->value().position, held);
     release(engine);
 }
@@ -316,8 +317,8 @@ TEST(Controller, PlaysToTheEndThenReplaysFromZero) {
     VideoPlayerUtils::positionListener(&key, [&](int s) { seconds.push_back(s); });
     finish(VideoPlayerUtils::playVideo(gMedia->wideWithAudio()));
     ASSERT_EQ(VideoPlayerUtils::state(), VideoPlayerState::playing);
-    runUntil([] { return VideoPlayerUtils::state() == VideoPlayerState::completed; }, 8000);
-    settle(200);
+    ASSERT_TRUE(runUntil([] { return VideoPlayerUtils::state() == VideoPlayerState::completed; }, 8000));
+    testing_support::drainEvents();
     EXPECT_EQ(states, (std::vector<VideoPlayerState>{VideoPlayerState::playing, VideoPlayerState::completed}));
     EXPECT_EQ(VideoPlayerUtils::position(), VideoPlayerUtils::duration());
     EXPECT_EQ(seconds, (std::vector<int>{1, 2}));
@@ -380,8 +381,8 @@ TEST(Page, ShowsTheProgressThenAFrameLetterboxedInTheVideoArea) {
     ASSERT_NE(video, nullptr);
     finish(VideoPlayerUtils::pauseVideo());
     const auto texture = tessa::TextureRegistry::instance().texture(video->textureId());
-    runUntil([&] { return !texture->currentFrame().isNull(); }, 5000);
-    settle(200);
+    ASSERT_TRUE(runUntil([&] { return !texture->currentFrame().isNull(); }, 5000));
+    testing_support::drainEvents();
     const QImage shot = screenshot(window).convertToFormat(QImage::Format_RGB32);
     shot.save(gMedia->dir() + "/page.png");
     if (qEnvironmentVariableIsSet("TESSA_SCREENSHOT_DIR"))

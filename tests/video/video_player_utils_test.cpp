@@ -19,8 +19,8 @@ using testing_support::start;
 
 namespace {
 
-// Turns the event loop so that everything already sent has arrived.
-void settle() { runUntil([] { return false; }, 30); }
+// Everything already sent has arrived.
+void settle() { testing_support::drainEvents(); }
 
 class ControllerTest : public ::testing::Test {
 protected:
