@@ -48,6 +48,9 @@ inline bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     return done();
 }
 
+// The older name, kept for the benchmarks that use it: the same wait, no longer a spin.
+inline bool spinUntil(const std::function<bool()>& done, int timeoutMs) { return waitUntil(done, timeoutMs); }
+
 // Handles events for the given time (playback, idling).
 inline void waitFor(int ms) {
     QEventLoop loop;

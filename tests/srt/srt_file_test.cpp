@@ -93,6 +93,22 @@ TEST_F(ParseSrtFileTest, FailsForMissingOrMalformedFiles) {
     }
 }
 
+// Files over the limit are refused: one that says so by its size is never read, and a source
+// without an end is read only to one byte past the limit.
+TEST_F(ParseSrtFileTest, RefusesFilesOverTheLimit) {
+    const QString sparse = _dir.filePath(QStringLiteral("huge.srt"));
+    QFile file(sparse);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(kMaxSubtitleFileSize + 1));
+    file.close();
+    for (const QString& path : {sparse, QStringLiteral("/dev/zero")}) {
+        const ParseOutcome outcome = parseAndWait(path);
+        EXPECT_FALSE(outcome.cues) << path.toStdString();
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(messageOf(outcome.error), "subtitle file too large (over 64 MiB): " + path.toStdString());
+    }
+}
+
 TEST_F(ParseSrtFileTest, EmptyFileGivesNoCues) {
     const ParseOutcome outcome = parseAndWait(write("empty.srt", ""));
     ASSERT_TRUE(outcome.cues);
