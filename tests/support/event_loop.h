@@ -12,11 +12,16 @@ namespace testing_support {
 // in the event loop between events; a light tick looks at the condition again every few
 // milliseconds, for conditions that change without an event of this thread.
 inline bool runUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    if (done()) return true;
     const QDeadlineTimer deadline(timeoutMs);
     QTimer tick;
     tick.start(5);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return done();
+    for (;;) {
+        // Sleep until an event comes, then handle it with whatever it posts in turn.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (done() || deadline.hasExpired()) return done();
+    }
 }
 
 // Handles every event already posted, and those they post in turn, until none is left: what
