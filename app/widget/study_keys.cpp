@@ -72,9 +72,14 @@ bool StudyKeys::keysArePagesFor(const QObject* receiver, StudyKey key) const {
 
 bool StudyKeys::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+        // Tab gives a button Space, the pointer takes it back; focus that only passes through
+        // (the loading overlay holding the keyboard and giving it back, a window's activation)
+        // changes nothing.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        _tabbedTo = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ? static_cast<QWidget*>(watched)
-                                                                                     : nullptr;
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            _tabbedTo = static_cast<QWidget*>(watched);
+        else if (reason == Qt::MouseFocusReason)
+            _tabbedTo = nullptr;
         return false;
     }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;

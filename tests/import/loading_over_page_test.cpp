@@ -49,7 +49,8 @@ protected:
 
 TEST_F(LoadingOverPage, KeysDoNotReachThePageAndComeBackAfterwards) {
     toolkit::FlatButton* importButton = page->button(3);
-    importButton->setFocus();
+    // Reached with Tab, as a keyboard user reaches it: then Space presses it.
+    importButton->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(testing_support::runUntil([&] { return importButton->hasFocus(); }));
 
     EasyLoading::show();
