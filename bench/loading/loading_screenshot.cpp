@@ -2,7 +2,7 @@
 // Run: build/bin/loading_screenshot out.png   (any platform; under Xvfb the window is on screen
 // too, for `import -window root`).
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
 #include <tessa/engine/frame_scheduler.h>
@@ -26,9 +26,9 @@ int main(int argc, char** argv) {
     window.show();
 
     auto wait = [](int ms) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
     };
     wait(300);
     app::EasyLoading::show();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -40,9 +42,10 @@ protected:
 };
 
 inline void processFor(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Sleeps in a nested event loop, handling events as they come, until the time is up.
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // A shown window holding the root as the application builds it: the loading root around a

@@ -9,6 +9,7 @@
 #include <exception>
 #include <optional>
 
+#include "support/event_loop.h"
 #include "widget/srt_file.h"
 #include "widget/srt_parser.h"
 
@@ -35,11 +36,8 @@ QCoro::Task<> collect(QString path, ParseOutcome& outcome, bool& done) {
 ParseOutcome parseAndWait(const QString& path) {
     ParseOutcome outcome;
     bool done = false;
-    QEventLoop loop;
     collect(path, outcome, done);
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 20'000) loop.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    testing_support::runUntil([&] { return done; }, 20'000);
     EXPECT_TRUE(done);
     return outcome;
 }
@@ -122,10 +120,7 @@ TEST_F(ParseSrtFileTest, ParsesUnderWayAtOnceShareNothing) {
     bool doneA = false, doneB = false;
     collect(first, a, doneA);
     collect(second, b, doneB);
-    QEventLoop loop;
-    QElapsedTimer timer;
-    timer.start();
-    while (!(doneA && doneB) && timer.elapsed() < 20'000) loop.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    testing_support::runUntil([&] { return doneA && doneB; }, 20'000);
     ASSERT_TRUE(a.cues && b.cues);
     EXPECT_EQ(a.cues->at(0).text, QStringLiteral("A"));
     EXPECT_EQ(b.cues->at(0).text, QStringLiteral("B"));

@@ -19,7 +19,7 @@ inline bool runUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
     for (;;) {
         // Sleep until an event comes, then handle it with whatever it posts in turn.
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (done() || deadline.hasExpired()) return done();
     }
 }
