@@ -19,7 +19,8 @@ inline bool runUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
     for (;;) {
         // Sleep until an event comes, then handle it with whatever it posts in turn.
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        // What those events post in turn, for at most 10 ms; it returns as soon as none is left.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         if (done() || deadline.hasExpired()) return done();
     }
 }
