@@ -108,7 +108,8 @@ QCoro::Task<> VideoPlayerUtils::_playerHandle(QString path) {
         if (!player) co_return;
         // A failed or still-opening instance has nothing to play: it must not report playing.
         if (!player->value().isInitialized) co_return;
-        if (player->value().isPlaying) {
+        // At the end the engine may still say playing for a moment: the ended video plays again.
+        if (player->value().isPlaying && _state != VideoPlayerState::completed) {
             co_await player->pause();
             if (_player != player) co_return;
             _updatePlayerState(VideoPlayerState::paused);

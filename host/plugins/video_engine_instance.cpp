@@ -131,7 +131,7 @@ void VideoEngineInstance::play(const tessa::MethodResult& result) {
     }
     if (_atEnd || _position >= _duration) {
         // From the end, playback starts again at zero.
-        commandAsync({"seek", "0", "absolute+exact"});
+        _restartRequest = commandAsync({"seek", "0", "absolute+exact"});
         _atEnd = false;
         _position = 0;
     }
@@ -278,7 +278,9 @@ void VideoEngineInstance::handlePropertyChange(quint64 property, const void* dat
 }
 
 void VideoEngineInstance::onEndOfFile() {
-    if (_atEnd) return;
+    // The end can be reported just after a play from the end asked for zero: that report
+    // describes the old run, and taking it would stop the new one at the end.
+    if (_atEnd || _restartRequest) return;
     _atEnd = true;
     // At the end: pause, then the position is exactly the duration.
     if (_playing) {
@@ -307,6 +309,10 @@ void VideoEngineInstance::handleReply(quint64 requestId, int error, const void* 
         if (i == 1) _initWidth = *static_cast<const int64_t*>(data);
         if (i == 2) _initHeight = *static_cast<const int64_t*>(data);
         if (--_initReadsLeft == 0) finishInitialize();
+        return;
+    }
+    if (requestId == _restartRequest) {
+        _restartRequest = 0;
         return;
     }
     if (auto change = _pauseChanges.find(requestId); change != _pauseChanges.end()) {

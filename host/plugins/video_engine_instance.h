@@ -77,6 +77,8 @@ private:
     int _height = 0;
     bool _atEnd = false;
     qint64 _lastSeekTarget = -1;
+    // The seek to zero that a play from the end sent; an end reported before its reply is stale.
+    quint64 _restartRequest = 0;
     qint64 _seq = 0;
 
     // Initialisation in progress: loading, then three reads after the first restart.

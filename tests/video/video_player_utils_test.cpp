@@ -189,6 +189,20 @@ TEST_F(ControllerTest, PlayerHandleTogglesAndReplaysAfterTheEnd) {
                                                      VideoPlayerState::playing}));
 }
 
+// The position can reach the end a moment before the engine stops saying it plays: a tap
+// then must replay the ended video, not pause it.
+TEST_F(ControllerTest, PlayerHandleReplaysWhenTheEndArrivesBeforeTheEngineStops) {
+    const qint64 id = openOk();
+    engine.report(id, engine.player(id).duration);
+    settle();
+    ASSERT_EQ(VideoPlayerUtils::state(), VideoPlayerState::completed);
+    ASSERT_TRUE(engine.player(id).playing);
+    finish(VideoPlayerUtils::playerHandle(VideoPlayerUtils::url()));
+    EXPECT_EQ(VideoPlayerUtils::state(), VideoPlayerState::playing);
+    EXPECT_EQ(engine.player(id).position, 0);
+    EXPECT_EQ(engine.count(QStringLiteral("pause")), 0);
+}
+
 TEST_F(ControllerTest, PlayerHandleWithAnotherPathOpensIt) {
     openOk();
     finish(VideoPlayerUtils::playerHandle(QStringLiteral("/videos/b.MP4")));
