@@ -1,12 +1,13 @@
 #include "main.h"
 
-#include <QCoreApplication>
-#include <QLocale>
-#include <cstdio>
 #include <tessa/engine/engine.h>
 #include <tessa/engine/unawaited.h>
 #include <toolkit/display_settings.h>
 #include <toolkit/navigator.h>
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <cstdio>
 
 #include "platform/system_chrome.h"
 #include "widget/video_player_page.h"
@@ -87,4 +88,6 @@ QWidget* MyApp::builder(QWidget* content) {
 }  // namespace app
 
 // The engine calls this once, after it has loaded the library.
-extern "C" Q_DECL_EXPORT void tessa_app_main() { tessa::unawaited(app::main()); }
+extern "C" Q_DECL_EXPORT void tessa_app_main() {
+    tessa::unawaited(app::main());
+}

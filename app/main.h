@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QWidget>
 #include <qcoro/qcorotask.h>
+
+#include <QWidget>
 
 #include "platform/window_manager.h"
 

@@ -38,11 +38,20 @@ std::optional<std::u32string> decodeUtf8(const uint8_t* data, size_t size) {
         const uint8_t c = data[i];
         int length;
         char32_t u;
-        if (c < 0x80) { length = 1; u = c; }
-        else if ((c & 0xE0) == 0xC0) { length = 2; u = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { length = 3; u = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { length = 4; u = c & 0x07; }
-        else return std::nullopt;
+        if (c < 0x80) {
+            length = 1;
+            u = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            length = 2;
+            u = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            length = 3;
+            u = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            length = 4;
+            u = c & 0x07;
+        } else
+            return std::nullopt;
         if (i + length > size) return std::nullopt;
         for (int k = 1; k < length; ++k) {
             if ((data[i + k] & 0xC0) != 0x80) return std::nullopt;
@@ -58,8 +67,8 @@ std::optional<std::u32string> decodeUtf8(const uint8_t* data, size_t size) {
 
 bool isWhiteSpace(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000 || c == 0xFEFF;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 ||
+           c == 0xFEFF;
 }
 
 std::u32string trim(const std::u32string& s) {
@@ -106,8 +115,8 @@ std::optional<int64_t> timeCode(const std::u32string& code) {
     if (clock.size() < 3) return std::nullopt;
     const auto h = number(clock[0]), m = number(clock[1]), s = number(clock[2]), ms = number(comma[1]);
     if (!h || !m || !s || !ms) return std::nullopt;
-    const __int128 total = __int128(*ms) * 1000 + __int128(*s) * 1000000 + __int128(*m) * 60000000 +
-                           __int128(*h) * 3600000000LL;
+    const __int128 total =
+        __int128(*ms) * 1000 + __int128(*s) * 1000000 + __int128(*m) * 60000000 + __int128(*h) * 3600000000LL;
     if (total > INT64_MAX || total < INT64_MIN) return std::nullopt;
     return int64_t(total);
 }
@@ -168,8 +177,8 @@ std::u32string toU32(const QString& s) {
 std::string writeBack(const std::vector<Subtitle>& cues) {
     std::string out;
     for (const Subtitle& cue : cues) {
-        out += std::to_string(cue.index) + "\n0:0:0," + std::to_string(cue.startTime.count() / 1000) +
-               " --> 0:0:0," + std::to_string(cue.endTime.count() / 1000) + "\n";
+        out += std::to_string(cue.index) + "\n0:0:0," + std::to_string(cue.startTime.count() / 1000) + " --> 0:0:0," +
+               std::to_string(cue.endTime.count() / 1000) + "\n";
         if (!cue.text.isEmpty()) out += cue.text.toStdString() + "\n";
         out += "\n";
     }

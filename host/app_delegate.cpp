@@ -8,6 +8,8 @@ AppDelegate::AppDelegate(QApplication* application) : QObject(application) {
     application->setQuitOnLastWindowClosed(applicationShouldTerminateAfterLastWindowClosed(application));
 }
 
-bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed(QApplication*) const { return true; }
+bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed(QApplication*) const {
+    return true;
+}
 
 }  // namespace host

@@ -26,8 +26,7 @@ QPolygonF between(const Corners& from, const Corners& to, double t) {
 
 }  // namespace
 
-AnimatedPlayPauseIcon::AnimatedPlayPauseIcon(AnimationController* progress, int size, QColor color,
-                                             QWidget* parent)
+AnimatedPlayPauseIcon::AnimatedPlayPauseIcon(AnimationController* progress, int size, QColor color, QWidget* parent)
     : QWidget(parent), _progress(progress), _size(size), _color(color) {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -49,8 +48,7 @@ void AnimatedPlayPauseIcon::paintEvent(QPaintEvent*) {
     painter.scale(width() / kDesignSize, height() / kDesignSize);
     painter.setPen(Qt::NoPen);
     painter.setBrush(_color);
-    for (const QPolygonF& shape : shapesAt(_progress ? _progress->value() : 0.0))
-        painter.drawPolygon(shape);
+    for (const QPolygonF& shape : shapesAt(_progress ? _progress->value() : 0.0)) painter.drawPolygon(shape);
 }
 
 }  // namespace toolkit

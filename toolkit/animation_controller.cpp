@@ -13,8 +13,7 @@ ConcurrentModificationError::ConcurrentModificationError()
           "Concurrent modification during iteration: a status listener added or removed a status "
           "listener while the status listeners were being notified") {}
 
-AnimationAbandoned::AnimationAbandoned()
-    : std::runtime_error("The animation run was abandoned before it completed") {}
+AnimationAbandoned::AnimationAbandoned() : std::runtime_error("The animation run was abandoned before it completed") {}
 
 namespace detail {
 
@@ -61,9 +60,8 @@ struct RunState {
 // An endless animation whose only job is to call the driver at each tick of the unified timer.
 // The driver keeps its own clock, so pausing and resuming is its business, not Qt's.
 class DriverTicker final : public QAbstractAnimation {
-  public:
-    explicit DriverTicker(AnimationController* driver)
-        : QAbstractAnimation(driver), _driver(driver) {}
+public:
+    explicit DriverTicker(AnimationController* driver) : QAbstractAnimation(driver), _driver(driver) {}
     int duration() const override { return -1; }
     bool isActive() const { return state() == QAbstractAnimation::Running; }
 
@@ -86,7 +84,7 @@ class DriverTicker final : public QAbstractAnimation {
         }
     }
 
-  protected:
+protected:
     void updateCurrentTime(int) override {
         if (!_driver || _starting || !isActive()) return;
         _ticking = true;
@@ -94,7 +92,7 @@ class DriverTicker final : public QAbstractAnimation {
         _ticking = false;
     }
 
-  private:
+private:
     AnimationController* _driver;
     bool _ticking = false;
     bool _starting = false;
@@ -102,8 +100,12 @@ class DriverTicker final : public QAbstractAnimation {
 
 }  // namespace detail
 
-bool AnimationRun::isComplete() const { return _state && _state->complete; }
-bool AnimationRun::isAbandoned() const { return _state && _state->abandoned; }
+bool AnimationRun::isComplete() const {
+    return _state && _state->complete;
+}
+bool AnimationRun::isAbandoned() const {
+    return _state && _state->abandoned;
+}
 
 void AnimationRun::whenComplete(std::function<void()> callback) const {
     if (!_state || _state->abandoned) return;
@@ -169,7 +171,9 @@ AnimationRun AnimationController::reverse(std::optional<double> from) {
     return animateTo(0.0);
 }
 
-AnimationRun AnimationController::animateTo(double target) { return startRun(Mode::toTarget, target); }
+AnimationRun AnimationController::animateTo(double target) {
+    return startRun(Mode::toTarget, target);
+}
 
 AnimationRun AnimationController::repeat(bool backAndForth) {
     _direction = Direction::forward;
@@ -258,8 +262,7 @@ void AnimationController::tick() {
             const double fraction = _runMs > 0.0 ? ms / _runMs : 1.0;
             if (fraction >= 1.0) {
                 _value = _target;
-                _status = _direction == Direction::forward ? AnimationStatus::completed
-                                                           : AnimationStatus::dismissed;
+                _status = _direction == Direction::forward ? AnimationStatus::completed : AnimationStatus::dismissed;
                 finished = detachRun();
             } else {
                 _value = _from + (_target - _from) * fraction;
@@ -324,8 +327,7 @@ void AnimationController::removeListener(ListenerId id) {
     std::erase_if(_listeners, [id](const auto& entry) { return entry.id == id; });
 }
 
-AnimationController::ListenerId AnimationController::addStatusListener(
-    std::function<void(AnimationStatus)> listener) {
+AnimationController::ListenerId AnimationController::addStatusListener(std::function<void(AnimationStatus)> listener) {
     _statusListeners.push_back({_nextId, std::move(listener)});
     ++_statusListenerChanges;
     return _nextId++;

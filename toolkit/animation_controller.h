@@ -31,7 +31,7 @@ public:
 namespace detail {
 struct RunState;
 class DriverTicker;
-}
+}  // namespace detail
 
 // The completion of one run of a driver. A run completes when it reaches its end; a run that
 // is abandoned (a new run started, `stop()`, a value set, the driver destroyed) never completes.

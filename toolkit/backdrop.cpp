@@ -54,6 +54,8 @@ void clearBackdrop(QWidget* widget) {
     }
 }
 
-bool hasBackdrop(const QWidget* widget) { return backdropOf(widget) != nullptr; }
+bool hasBackdrop(const QWidget* widget) {
+    return backdropOf(widget) != nullptr;
+}
 
 }  // namespace toolkit

@@ -30,8 +30,7 @@ private:
 class BottomSheetRoute : public Route {
 public:
     BottomSheetRoute(QWidget* surface, double heightFactor, bool barrierDismissible)
-        : Route(surface, barrierDismissible, QColor(0, 0, 0, 0x8A), milliseconds(250),
-                milliseconds(200)),
+        : Route(surface, barrierDismissible, QColor(0, 0, 0, 0x8A), milliseconds(250), milliseconds(200)),
           _heightFactor(heightFactor) {}
 
 protected:

@@ -20,8 +20,12 @@ CircularProgressIndicator::CircularProgressIndicator(QColor color, QWidget* pare
     connect(&_rotation, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
-void CircularProgressIndicator::showEvent(QShowEvent*) { _rotation.start(); }
-void CircularProgressIndicator::hideEvent(QHideEvent*) { _rotation.stop(); }
+void CircularProgressIndicator::showEvent(QShowEvent*) {
+    _rotation.start();
+}
+void CircularProgressIndicator::hideEvent(QHideEvent*) {
+    _rotation.stop();
+}
 
 void CircularProgressIndicator::paintEvent(QPaintEvent*) {
     const double t = _rotation.currentValue().toDouble();

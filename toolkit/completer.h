@@ -87,7 +87,8 @@ public:
         const auto waiters = std::exchange(_state->waiters, {});
         for (const auto& callback : callbacks) callback(*_state->value);
         for (const auto handle : waiters)
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
     }
 
 private:

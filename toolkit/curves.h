@@ -46,11 +46,11 @@ private:
 // The shared standard curves.
 namespace Curves {
 CurvePtr linear();
-CurvePtr easeIn();           // (0.42, 0), (1, 1)
-CurvePtr easeOut();          // (0, 0), (0.58, 1)
-CurvePtr easeInOut();        // (0.42, 0), (0.58, 1)
-CurvePtr easeInOutCubic();   // (0.645, 0.045), (0.355, 1)
-CurvePtr fastOutSlowIn();    // (0.4, 0), (0.2, 1)
+CurvePtr easeIn();          // (0.42, 0), (1, 1)
+CurvePtr easeOut();         // (0, 0), (0.58, 1)
+CurvePtr easeInOut();       // (0.42, 0), (0.58, 1)
+CurvePtr easeInOutCubic();  // (0.645, 0.045), (0.355, 1)
+CurvePtr fastOutSlowIn();   // (0.4, 0), (0.2, 1)
 }  // namespace Curves
 
 }  // namespace toolkit

@@ -39,8 +39,7 @@ protected:
 class DialogRoute : public Route {
 public:
     DialogRoute(QWidget* surface, bool barrierDismissible)
-        : Route(surface, barrierDismissible, QColor(0, 0, 0, 0x8A), milliseconds(150),
-                milliseconds(150)),
+        : Route(surface, barrierDismissible, QColor(0, 0, 0, 0x8A), milliseconds(150), milliseconds(150)),
           _fade(new QGraphicsOpacityEffect(surface)) {
         surface->setGraphicsEffect(_fade);
     }
@@ -72,10 +71,10 @@ QPushButton* textButton(const QString& text) {
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
     button->setMinimumWidth(64);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { color: #2196F3; border: none; padding: 8px; background: transparent; }"
-        "QPushButton:hover { background: rgba(33, 150, 243, 20); }"
-        "QPushButton:pressed { background: rgba(33, 150, 243, 50); }"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: #2196F3; border: none; padding: 8px; background: transparent; }"
+                       "QPushButton:hover { background: rgba(33, 150, 243, 20); }"
+                       "QPushButton:pressed { background: rgba(33, 150, 243, 50); }"));
     return button;
 }
 

@@ -20,7 +20,7 @@ namespace toolkit {
 //   the whole movement since the press, so the updates add up to the pointer's travel.
 class GestureRecognizer : public QObject {
     Q_OBJECT
-  public:
+public:
     static constexpr std::chrono::milliseconds kDoubleTapTimeout{300};
     // The distance a press moves before it counts as a drag, in logical pixels.
     static constexpr double kSlop = 3.0;
@@ -41,10 +41,10 @@ class GestureRecognizer : public QObject {
     // The pending tap's wait; a test may fire it early.
     QTimer* tapTimer() { return &_tapTimer; }
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     enum class Drag { none, horizontal, vertical };
 
     void press(QPointF position);

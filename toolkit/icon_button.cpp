@@ -56,11 +56,7 @@ void drawCorners(QPainter& painter, bool inward) {
 }  // namespace
 
 IconButton::IconButton(Glyph glyph, int iconSize, QColor color, int padding, QWidget* parent)
-    : QAbstractButton(parent),
-      _glyph(glyph),
-      _iconSize(iconSize),
-      _color(color),
-      _padding(padding) {
+    : QAbstractButton(parent), _glyph(glyph), _iconSize(iconSize), _color(color), _padding(padding) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(sizeHint());

@@ -12,7 +12,7 @@ enum class Glyph { lockOutline, lockOpenOutline, arrowBackIos, fullscreen, fulls
 // draws no face of its own.
 class IconButton : public QAbstractButton {
     Q_OBJECT
-  public:
+public:
     // The icon size of a standard icon button.
     static constexpr int kStandardIconSize = 24;
     static constexpr int kStandardPadding = 8;
@@ -23,10 +23,10 @@ class IconButton : public QAbstractButton {
     void setGlyph(Glyph glyph);
     QSize sizeHint() const override;
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
 
-  private:
+private:
     Glyph _glyph;
     int _iconSize;
     QColor _color;

@@ -18,8 +18,7 @@ namespace {
 // The dark bar of a transient message, across the bottom of the window.
 class TransientMessage : public QWidget {
 public:
-    TransientMessage(const QString& text, std::chrono::milliseconds duration, QWidget* parent)
-        : QWidget(parent) {
+    TransientMessage(const QString& text, std::chrono::milliseconds duration, QWidget* parent) : QWidget(parent) {
         setAttribute(Qt::WA_StyledBackground, true);
         setAutoFillBackground(true);
         QPalette palette = this->palette();
@@ -49,8 +48,8 @@ protected:
 
 // ---- Route ----
 
-Route::Route(QWidget* content, bool barrierDismissible, QColor barrierColor,
-             AnimationController::Duration enter, AnimationController::Duration exit)
+Route::Route(QWidget* content, bool barrierDismissible, QColor barrierColor, AnimationController::Duration enter,
+             AnimationController::Duration exit)
     : _content(content),
       _barrierDismissible(barrierDismissible),
       _barrierColor(barrierColor),
@@ -69,7 +68,9 @@ Route::~Route() {
     _popped.complete(QVariant());
 }
 
-Navigator* Route::navigator() const { return qobject_cast<Navigator*>(parentWidget()); }
+Navigator* Route::navigator() const {
+    return qobject_cast<Navigator*>(parentWidget());
+}
 
 Route* Route::of(const QWidget* widget) {
     for (const QWidget* w = widget; w; w = w->parentWidget())
@@ -106,7 +107,9 @@ void Route::close(const QVariant& result) {
     });
 }
 
-void Route::applyTransition(double t) { _content->setGeometry(contentGeometry(t)); }
+void Route::applyTransition(double t) {
+    _content->setGeometry(contentGeometry(t));
+}
 
 void Route::paintEvent(QPaintEvent*) {
     QColor color = _barrierColor;
@@ -116,7 +119,9 @@ void Route::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), color);
 }
 
-void Route::resizeEvent(QResizeEvent*) { applyTransition(_transition->value()); }
+void Route::resizeEvent(QResizeEvent*) {
+    applyTransition(_transition->value());
+}
 
 void Route::mousePressEvent(QMouseEvent* event) {
     event->accept();
@@ -129,9 +134,15 @@ void Route::mouseReleaseEvent(QMouseEvent* event) {
     if (std::exchange(_pressOutside, false) && outside && _barrierDismissible) close();
 }
 
-void Route::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
-void Route::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
-void Route::wheelEvent(QWheelEvent* event) { event->accept(); }
+void Route::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+}
+void Route::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+}
+void Route::wheelEvent(QWheelEvent* event) {
+    event->accept();
+}
 
 void Route::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && _barrierDismissible) {
@@ -184,7 +195,9 @@ bool Navigator::pop(const QVariant& result) {
     return true;
 }
 
-void Navigator::removeRoute(Route* route) { std::erase(_routes, route); }
+void Navigator::removeRoute(Route* route) {
+    std::erase(_routes, route);
+}
 
 void Navigator::showMessage(const QString& text, std::chrono::milliseconds duration) {
     if (_message) delete _message.data();
@@ -196,8 +209,8 @@ void Navigator::showMessage(const QString& text, std::chrono::milliseconds durat
 
 void Navigator::placeMessage() {
     if (!_message) return;
-    const int height = _message->heightForWidth(width()) > 0 ? _message->heightForWidth(width())
-                                                              : _message->sizeHint().height();
+    const int height =
+        _message->heightForWidth(width()) > 0 ? _message->heightForWidth(width()) : _message->sizeHint().height();
     _message->setGeometry(0, this->height() - height, width(), height);
 }
 

@@ -40,8 +40,8 @@ public:
     static Route* of(const QWidget* widget);
 
 protected:
-    Route(QWidget* content, bool barrierDismissible, QColor barrierColor,
-          AnimationController::Duration enter, AnimationController::Duration exit);
+    Route(QWidget* content, bool barrierDismissible, QColor barrierColor, AnimationController::Duration enter,
+          AnimationController::Duration exit);
     ~Route() override;
 
     // Where the content lies, in route coordinates, for the transition value t (0…1).

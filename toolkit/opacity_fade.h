@@ -16,7 +16,7 @@ namespace toolkit {
 // look changes: the widget keeps its place and still takes input.
 class OpacityFade : public QObject {
     Q_OBJECT
-  public:
+public:
     // Starts shown (opacity 1) or hidden (opacity 0), without a fade.
     OpacityFade(QWidget* target, double opacity, std::chrono::milliseconds duration);
 
@@ -27,7 +27,7 @@ class OpacityFade : public QObject {
     double currentOpacity() const { return _controller.value(); }
     bool isFading() const { return _controller.isAnimating(); }
 
-  private:
+private:
     void apply();
 
     QPointer<QWidget> _widget;

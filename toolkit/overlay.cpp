@@ -1,9 +1,10 @@
 #include "toolkit/overlay.h"
 
+#include <tessa/engine/frame_scheduler.h>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
-#include <tessa/engine/frame_scheduler.h>
 
 namespace toolkit {
 
@@ -114,8 +115,7 @@ QImage Overlay::renderBelow(const QWidget* layer, const QRect& rect) const {
     for (const auto& below : _entries) {
         if (below->widget() == layer) break;
         if (QWidget* widget = below->widget(); widget && widget->isVisible())
-            widget->render(&painter, QPoint(), QRegion(rect.translated(-widget->pos())),
-                           QWidget::DrawChildren);
+            widget->render(&painter, QPoint(), QRegion(rect.translated(-widget->pos())), QWidget::DrawChildren);
     }
     return image;
 }

@@ -55,8 +55,7 @@ private:
 class Overlay : public QWidget {
     Q_OBJECT
 public:
-    explicit Overlay(std::vector<std::shared_ptr<OverlayEntry>> initialEntries,
-                     QWidget* parent = nullptr);
+    explicit Overlay(std::vector<std::shared_ptr<OverlayEntry>> initialEntries, QWidget* parent = nullptr);
     ~Overlay() override;
 
     const std::vector<std::shared_ptr<OverlayEntry>>& entries() const { return _entries; }

@@ -8,8 +8,7 @@
 
 namespace toolkit {
 
-void SliderTrackShape::paint(QPainter& painter, const QRectF& track, double thumbX,
-                             const SliderTheme& theme) const {
+void SliderTrackShape::paint(QPainter& painter, const QRectF& track, double thumbX, const SliderTheme& theme) const {
     const double radius = track.height() / 2;
     painter.setPen(Qt::NoPen);
     QPainterPath whole;
@@ -47,8 +46,7 @@ void Slider::setValue(double value) {
 }
 
 QRectF Slider::trackRect() const {
-    return _theme.trackShape->getPreferredRect(QRectF(QPointF(0, 0), QSizeF(size())), {0, 0},
-                                               _theme, isEnabled());
+    return _theme.trackShape->getPreferredRect(QRectF(QPointF(0, 0), QSizeF(size())), {0, 0}, _theme, isEnabled());
 }
 
 double Slider::valueAt(double x) const {
@@ -64,8 +62,7 @@ void Slider::paintEvent(QPaintEvent*) {
         const double thumbX = track.left() + _value * track.width();
         _theme.trackShape->paint(painter, track, thumbX, _theme);
         painter.setBrush(_theme.thumbColor);
-        painter.drawEllipse(QPointF(thumbX, track.center().y()), _theme.thumbRadius,
-                            _theme.thumbRadius);
+        painter.drawEllipse(QPointF(thumbX, track.center().y()), _theme.thumbRadius, _theme.thumbRadius);
     });
 }
 

@@ -15,14 +15,13 @@ struct SliderTheme;
 
 // Decides where a slider's track lies and paints it.
 class SliderTrackShape {
-  public:
+public:
     virtual ~SliderTrackShape() = default;
-    virtual QRectF getPreferredRect(const QRectF& parentBox, QPointF offset,
-                                    const SliderTheme& sliderTheme, bool isEnabled) const = 0;
+    virtual QRectF getPreferredRect(const QRectF& parentBox, QPointF offset, const SliderTheme& sliderTheme,
+                                    bool isEnabled) const = 0;
     // A bar with rounded ends: the active colour from its start to the thumb, the inactive
     // colour from the thumb to its end.
-    void paint(QPainter& painter, const QRectF& track, double thumbX,
-               const SliderTheme& theme) const;
+    void paint(QPainter& painter, const QRectF& track, double thumbX, const SliderTheme& theme) const;
 };
 
 // The look of a slider.
@@ -37,7 +36,7 @@ struct SliderTheme {
 
 // The standard track: as wide as the box less room for the thumb at each end, centred.
 class RoundedRectSliderTrackShape : public SliderTrackShape {
-  public:
+public:
     QRectF getPreferredRect(const QRectF& parentBox, QPointF offset, const SliderTheme& sliderTheme,
                             bool isEnabled) const override;
 };
@@ -49,7 +48,7 @@ class RoundedRectSliderTrackShape : public SliderTrackShape {
 // size or the theme changes, so repaints forced by what lies beneath it stay cheap.
 class Slider : public QWidget {
     Q_OBJECT
-  public:
+public:
     static constexpr int kPreferredHeight = 48;
 
     explicit Slider(SliderTheme theme, QWidget* parent = nullptr);
@@ -67,13 +66,13 @@ class Slider : public QWidget {
     int renderCount() const { return _cache.renderCount(); }
     QSize sizeHint() const override { return {200, kPreferredHeight}; }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-  private:
+private:
     double valueAt(double x) const;
 
     SliderTheme _theme;

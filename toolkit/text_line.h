@@ -13,7 +13,7 @@ namespace toolkit {
 // video) only copy pixels.
 class TextLine : public QWidget {
     Q_OBJECT
-  public:
+public:
     TextLine(QFont font, QColor color, QWidget* parent = nullptr);
 
     QString text() const { return _text; }
@@ -24,10 +24,10 @@ class TextLine : public QWidget {
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
 
-  private:
+private:
     QString _text;
     QColor _color;
     PaintCache _cache;

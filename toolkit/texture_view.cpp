@@ -1,8 +1,9 @@
 #include "toolkit/texture_view.h"
 
+#include <tessa/engine/texture.h>
+
 #include <QPainter>
 #include <cmath>
-#include <tessa/engine/texture.h>
 
 namespace toolkit {
 
@@ -29,8 +30,12 @@ void TextureView::reportDisplaySize() {
     _texture->setDisplaySize(QSize(int(std::round(box.width())), int(std::round(box.height()))));
 }
 
-void TextureView::resizeEvent(QResizeEvent*) { reportDisplaySize(); }
-void TextureView::showEvent(QShowEvent*) { reportDisplaySize(); }
+void TextureView::resizeEvent(QResizeEvent*) {
+    reportDisplaySize();
+}
+void TextureView::showEvent(QShowEvent*) {
+    reportDisplaySize();
+}
 
 void TextureView::paintEvent(QPaintEvent*) {
     if (!_texture) return;

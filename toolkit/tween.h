@@ -61,8 +61,7 @@ private:
 template <typename Outer, typename Inner>
 auto chain(Outer outer, Inner inner) {
     using T = decltype(outer.transform(0.0));
-    return ChainedTween<T>(std::make_shared<Outer>(std::move(outer)),
-                           std::make_shared<Inner>(std::move(inner)));
+    return ChainedTween<T>(std::make_shared<Outer>(std::move(outer)), std::make_shared<Inner>(std::move(inner)));
 }
 
 // Shorthand for the common "from a to b along a curve (or interval)".

@@ -15,6 +15,8 @@ private:
 
 }  // namespace
 
-ViewPtr viewOfWidget(QWidget* widget) { return std::make_shared<WidgetView>(widget); }
+ViewPtr viewOfWidget(QWidget* widget) {
+    return std::make_shared<WidgetView>(widget);
+}
 
 }  // namespace toolkit

@@ -20,6 +20,8 @@ void Clipboard::setText(const QString& text) {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
 }
 
-void Clipboard::setSink(Sink s) { sink() = std::move(s); }
+void Clipboard::setSink(Sink s) {
+    sink() = std::move(s);
+}
 
 }  // namespace app

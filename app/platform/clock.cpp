@@ -9,8 +9,12 @@ Clock::Source& source() {
 }
 }  // namespace
 
-QDateTime Clock::now() { return source() ? source()() : QDateTime::currentDateTime(); }
+QDateTime Clock::now() {
+    return source() ? source()() : QDateTime::currentDateTime();
+}
 
-void Clock::setSource(Source s) { source() = std::move(s); }
+void Clock::setSource(Source s) {
+    source() = std::move(s);
+}
 
 }  // namespace app

@@ -21,6 +21,8 @@ void Console::writeLine(const QString& line) {
     std::fflush(stdout);
 }
 
-void Console::setSink(Sink s) { sink() = std::move(s); }
+void Console::setSink(Sink s) {
+    sink() = std::move(s);
+}
 
 }  // namespace app

@@ -22,6 +22,8 @@ QCoro::Task<QString> DocumentsDirectory::getApplicationDocumentsDirectory() {
     return fromPlugin();
 }
 
-void DocumentsDirectory::setSource(Source s) { source() = std::move(s); }
+void DocumentsDirectory::setSource(Source s) {
+    source() = std::move(s);
+}
 
 }  // namespace app

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QString>
 #include <functional>
-#include <qcoro/qcorotask.h>
 
 namespace app {
 

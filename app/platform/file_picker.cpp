@@ -1,9 +1,10 @@
 #include "platform/file_picker.h"
 
+#include <qcoro/qcorosignal.h>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QPointer>
-#include <qcoro/qcorosignal.h>
 
 namespace app {
 
@@ -45,6 +46,8 @@ QCoro::Task<std::optional<QString>> FilePicker::pickFile(QString extension) {
     return pickWithDialog(std::move(extension));
 }
 
-void FilePicker::setSource(Source s) { source() = std::move(s); }
+void FilePicker::setSource(Source s) {
+    source() = std::move(s);
+}
 
 }  // namespace app

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QString>
 #include <functional>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace app {
 

@@ -1,5 +1,10 @@
 #include "platform/file_system.h"
 
+#include <fcntl.h>
+#include <qcoro/qcorosignal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -7,11 +12,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
-#include <qcoro/qcorosignal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <variant>
 
 namespace app {
@@ -106,7 +107,8 @@ Outcome<bool> copyFile(const QString& source, const QString& target) {
     const QFileInfo targetInfo(target);
     const QString folder = targetInfo.absolutePath();
     // A hidden name without the listed extensions, so an interrupted copy is never listed.
-    QByteArray temporary = QFile::encodeName(folder + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".part-XXXXXX"));
+    QByteArray temporary =
+        QFile::encodeName(folder + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".part-XXXXXX"));
     Descriptor out{::mkostemp(temporary.data(), O_CLOEXEC)};
     if (out.fd < 0) return osError(failure, target, errno);
     auto fail = [&](int error) {
@@ -171,13 +173,17 @@ std::unique_ptr<FileSystem>& current() {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> FileSystem::makeReal() { return std::make_unique<RealFileSystem>(); }
+std::unique_ptr<FileSystem> FileSystem::makeReal() {
+    return std::make_unique<RealFileSystem>();
+}
 
 FileSystem& FileSystem::instance() {
     if (!current()) current() = makeReal();
     return *current();
 }
 
-void FileSystem::setInstance(std::unique_ptr<FileSystem> fileSystem) { current() = std::move(fileSystem); }
+void FileSystem::setInstance(std::unique_ptr<FileSystem> fileSystem) {
+    current() = std::move(fileSystem);
+}
 
 }  // namespace app

@@ -1,9 +1,10 @@
 #include "platform/key_value_store.h"
 
+#include <tessa/engine/method_channel.h>
+
 #include <QCoreApplication>
 #include <coroutine>
 #include <exception>
-#include <tessa/engine/method_channel.h>
 #include <vector>
 
 namespace app {
@@ -40,7 +41,9 @@ struct WaitForLoading {
     }
 };
 
-QCoro::Task<QVariant> fetchAll() { return channel().invoke(QStringLiteral("getAll")); }
+QCoro::Task<QVariant> fetchAll() {
+    return channel().invoke(QStringLiteral("getAll"));
+}
 
 }  // namespace
 
@@ -122,7 +125,9 @@ QCoro::Task<> waitFor(std::shared_ptr<KeyValueStore::Batch> batch) {
     co_await awaiter;
 }
 
-QVariantMap batchArguments(const QVariantMap& writes) { return {{QStringLiteral("writes"), writes}}; }
+QVariantMap batchArguments(const QVariantMap& writes) {
+    return {{QStringLiteral("writes"), writes}};
+}
 
 }  // namespace
 
@@ -162,11 +167,17 @@ QCoro::Task<> KeyValueStore::deliver(std::shared_ptr<Batch> batch) {
 }
 
 // QStringList shares its data until either side changes it, so storing it is a copy.
-QCoro::Task<> KeyValueStore::setInt(const QString& key, qint64 value) { return write(key, QVariant(value)); }
-QCoro::Task<> KeyValueStore::setString(const QString& key, const QString& value) { return write(key, QVariant(value)); }
+QCoro::Task<> KeyValueStore::setInt(const QString& key, qint64 value) {
+    return write(key, QVariant(value));
+}
+QCoro::Task<> KeyValueStore::setString(const QString& key, const QString& value) {
+    return write(key, QVariant(value));
+}
 QCoro::Task<> KeyValueStore::setStringList(const QString& key, const QStringList& value) {
     return write(key, QVariant(value));
 }
-QCoro::Task<> KeyValueStore::remove(const QString& key) { return write(key, QVariant()); }
+QCoro::Task<> KeyValueStore::remove(const QString& key) {
+    return write(key, QVariant());
+}
 
 }  // namespace app

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace app {
 
@@ -34,7 +35,6 @@ public:
     struct Batch;
 
 private:
-
     KeyValueStore() = default;
     static KeyValueStore& instance();
     static QCoro::Task<> load();

@@ -12,7 +12,8 @@ const tessa::MethodChannel& channel() {
 
 QRect toRect(const QVariant& value) {
     const QVariantMap map = value.toMap();
-    return QRect(map.value("x").toInt(), map.value("y").toInt(), map.value("width").toInt(), map.value("height").toInt());
+    return QRect(map.value("x").toInt(), map.value("y").toInt(), map.value("width").toInt(),
+                 map.value("height").toInt());
 }
 
 Display toDisplay(const QVariant& value) {
@@ -26,11 +27,14 @@ QCoro::Task<QPoint> ScreenGeometry::getCursorScreenPoint() {
     co_return QPoint(point.value("x").toInt(), point.value("y").toInt());
 }
 
-QCoro::Task<Display> ScreenGeometry::getPrimaryDisplay() { co_return toDisplay(co_await channel().invoke(QStringLiteral("getPrimaryDisplay"))); }
+QCoro::Task<Display> ScreenGeometry::getPrimaryDisplay() {
+    co_return toDisplay(co_await channel().invoke(QStringLiteral("getPrimaryDisplay")));
+}
 
 QCoro::Task<QList<Display>> ScreenGeometry::getAllDisplays() {
     QList<Display> displays;
-    for (const QVariant& value : (co_await channel().invoke(QStringLiteral("getAllDisplays"))).toList()) displays << toDisplay(value);
+    for (const QVariant& value : (co_await channel().invoke(QStringLiteral("getAllDisplays"))).toList())
+        displays << toDisplay(value);
     co_return displays;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 namespace app {
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QColor>
 #include <QList>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace app {
 

@@ -14,8 +14,12 @@ const tessa::MethodChannel& channel() {
 
 const QString kEvents = QStringLiteral("tessa/video_engine/events");
 
-QVariantMap createArgs(const QString& path) { return {{QStringLiteral("path"), path}}; }
-QVariantMap playerArgs(qint64 playerId) { return {{QStringLiteral("playerId"), playerId}}; }
+QVariantMap createArgs(const QString& path) {
+    return {{QStringLiteral("path"), path}};
+}
+QVariantMap playerArgs(qint64 playerId) {
+    return {{QStringLiteral("playerId"), playerId}};
+}
 QVariantMap seekArgs(std::chrono::microseconds position) {
     return {{QStringLiteral("position"), qint64(position.count())}};
 }
@@ -48,7 +52,9 @@ VideoEngine::~VideoEngine() {
     }
 }
 
-QCoro::Task<> VideoEngine::initialize() { return initializeTask(shared_from_this()); }
+QCoro::Task<> VideoEngine::initialize() {
+    return initializeTask(shared_from_this());
+}
 
 QCoro::Task<> VideoEngine::initializeTask(std::shared_ptr<VideoEngine> self) {
     const QVariantMap created = (co_await channel().invoke(QStringLiteral("create"), createArgs(self->_path))).toMap();
@@ -64,8 +70,12 @@ QCoro::Task<> VideoEngine::initializeTask(std::shared_ptr<VideoEngine> self) {
     self->apply(value);
 }
 
-QCoro::Task<> VideoEngine::play() { return callTask(shared_from_this(), QStringLiteral("play"), {}); }
-QCoro::Task<> VideoEngine::pause() { return callTask(shared_from_this(), QStringLiteral("pause"), {}); }
+QCoro::Task<> VideoEngine::play() {
+    return callTask(shared_from_this(), QStringLiteral("play"), {});
+}
+QCoro::Task<> VideoEngine::pause() {
+    return callTask(shared_from_this(), QStringLiteral("pause"), {});
+}
 QCoro::Task<> VideoEngine::seekTo(std::chrono::microseconds position) {
     return callTask(shared_from_this(), QStringLiteral("seekTo"), seekArgs(position));
 }

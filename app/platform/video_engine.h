@@ -1,12 +1,13 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QObject>
 #include <QSize>
 #include <QString>
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <qcoro/qcorotask.h>
 #include <vector>
 
 namespace app {

@@ -14,17 +14,26 @@ const tessa::MethodChannel& channel() {
 
 QRect mapToRect(const QVariant& value) {
     const QVariantMap map = value.toMap();
-    return QRect(map.value("x").toInt(), map.value("y").toInt(), map.value("width").toInt(), map.value("height").toInt());
+    return QRect(map.value("x").toInt(), map.value("y").toInt(), map.value("width").toInt(),
+                 map.value("height").toInt());
 }
 
-QVariantMap sizeArgs(QSize size) { return {{"width", size.width()}, {"height", size.height()}}; }
+QVariantMap sizeArgs(QSize size) {
+    return {{"width", size.width()}, {"height", size.height()}};
+}
 
-QCoro::Task<> send(QString method, QVariant args = {}) { co_await channel().invoke(std::move(method), std::move(args)); }
+QCoro::Task<> send(QString method, QVariant args = {}) {
+    co_await channel().invoke(std::move(method), std::move(args));
+}
 
-QCoro::Task<bool> askFlag(QString method) { co_return (co_await channel().invoke(std::move(method))).toBool(); }
+QCoro::Task<bool> askFlag(QString method) {
+    co_return (co_await channel().invoke(std::move(method))).toBool();
+}
 }  // namespace
 
-QCoro::Task<> WindowManager::ensureInitialized() { return send(QStringLiteral("ensureInitialized")); }
+QCoro::Task<> WindowManager::ensureInitialized() {
+    return send(QStringLiteral("ensureInitialized"));
+}
 
 QCoro::Task<> WindowManager::waitUntilReadyToShow(WindowOptions options, QCoro::Task<> (*onReady)()) {
     co_await channel().invoke(QStringLiteral("waitUntilReadyToShow"));
@@ -55,17 +64,31 @@ QCoro::Task<> WindowManager::setTitleBarStyle(TitleBarStyle style, bool windowBu
                 QVariantMap{{"titleBarStyle", name}, {"windowButtonVisibility", windowButtonVisibility}});
 }
 
-QCoro::Task<bool> WindowManager::isFullScreen() { return askFlag(QStringLiteral("isFullScreen")); }
+QCoro::Task<bool> WindowManager::isFullScreen() {
+    return askFlag(QStringLiteral("isFullScreen"));
+}
 QCoro::Task<> WindowManager::setFullScreen(bool fullScreen) {
     return send(QStringLiteral("setFullScreen"), QVariantMap{{"isFullScreen", fullScreen}});
 }
-QCoro::Task<bool> WindowManager::isMaximized() { return askFlag(QStringLiteral("isMaximized")); }
-QCoro::Task<> WindowManager::unmaximize() { return send(QStringLiteral("unmaximize")); }
-QCoro::Task<bool> WindowManager::isMinimized() { return askFlag(QStringLiteral("isMinimized")); }
-QCoro::Task<> WindowManager::restore() { return send(QStringLiteral("restore")); }
-QCoro::Task<QRect> WindowManager::getBounds() { co_return mapToRect(co_await channel().invoke(QStringLiteral("getBounds"))); }
+QCoro::Task<bool> WindowManager::isMaximized() {
+    return askFlag(QStringLiteral("isMaximized"));
+}
+QCoro::Task<> WindowManager::unmaximize() {
+    return send(QStringLiteral("unmaximize"));
+}
+QCoro::Task<bool> WindowManager::isMinimized() {
+    return askFlag(QStringLiteral("isMinimized"));
+}
+QCoro::Task<> WindowManager::restore() {
+    return send(QStringLiteral("restore"));
+}
+QCoro::Task<QRect> WindowManager::getBounds() {
+    co_return mapToRect(co_await channel().invoke(QStringLiteral("getBounds")));
+}
 
-QCoro::Task<> WindowManager::setSize(QSize size) { return send(QStringLiteral("setBounds"), sizeArgs(size)); }
+QCoro::Task<> WindowManager::setSize(QSize size) {
+    return send(QStringLiteral("setBounds"), sizeArgs(size));
+}
 
 QCoro::Task<> WindowManager::setPosition(QPoint position) {
     return send(QStringLiteral("setBounds"), QVariantMap{{"x", position.x()}, {"y", position.y()}});
@@ -88,20 +111,31 @@ QCoro::Task<> WindowManager::center() {
                                 visible.top() + (visible.height() - bounds.height()) / 2));
 }
 
-QCoro::Task<> WindowManager::setMinimumSize(QSize size) { return send(QStringLiteral("setMinimumSize"), sizeArgs(size)); }
-QCoro::Task<> WindowManager::setMaximumSize(QSize size) { return send(QStringLiteral("setMaximumSize"), sizeArgs(size)); }
+QCoro::Task<> WindowManager::setMinimumSize(QSize size) {
+    return send(QStringLiteral("setMinimumSize"), sizeArgs(size));
+}
+QCoro::Task<> WindowManager::setMaximumSize(QSize size) {
+    return send(QStringLiteral("setMaximumSize"), sizeArgs(size));
+}
 QCoro::Task<> WindowManager::setAlwaysOnTop(bool alwaysOnTop) {
     return send(QStringLiteral("setAlwaysOnTop"), QVariantMap{{"isAlwaysOnTop", alwaysOnTop}});
 }
 QCoro::Task<> WindowManager::setBackgroundColor(QColor color) {
-    return send(QStringLiteral("setBackgroundColor"),
-                QVariantMap{{"alpha", color.alpha()}, {"red", color.red()}, {"green", color.green()}, {"blue", color.blue()}});
+    return send(
+        QStringLiteral("setBackgroundColor"),
+        QVariantMap{{"alpha", color.alpha()}, {"red", color.red()}, {"green", color.green()}, {"blue", color.blue()}});
 }
 QCoro::Task<> WindowManager::setSkipTaskbar(bool skip) {
     return send(QStringLiteral("setSkipTaskbar"), QVariantMap{{"isSkipTaskbar", skip}});
 }
-QCoro::Task<> WindowManager::setTitle(QString title) { return send(QStringLiteral("setTitle"), QVariantMap{{"title", title}}); }
-QCoro::Task<> WindowManager::show() { return send(QStringLiteral("show")); }
-QCoro::Task<> WindowManager::focus() { return send(QStringLiteral("focus")); }
+QCoro::Task<> WindowManager::setTitle(QString title) {
+    return send(QStringLiteral("setTitle"), QVariantMap{{"title", title}});
+}
+QCoro::Task<> WindowManager::show() {
+    return send(QStringLiteral("show"));
+}
+QCoro::Task<> WindowManager::focus() {
+    return send(QStringLiteral("focus"));
+}
 
 }  // namespace app

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QColor>
 #include <QRect>
 #include <QSize>
 #include <functional>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace app {
 

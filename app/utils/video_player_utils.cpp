@@ -12,7 +12,9 @@
 namespace app {
 
 namespace {
-QCoro::Task<> nothing() { co_return; }
+QCoro::Task<> nothing() {
+    co_return;
+}
 
 template <typename Pool>
 void removeByKey(Pool& pool, ListenerKey key) {
@@ -99,7 +101,9 @@ QCoro::Task<> VideoPlayerUtils::_openVideo(QString path) {
     if (failed && _player == player) _initializeError();
 }
 
-QCoro::Task<> VideoPlayerUtils::playerHandle(QString path) { return _instance()._playerHandle(std::move(path)); }
+QCoro::Task<> VideoPlayerUtils::playerHandle(QString path) {
+    return _instance()._playerHandle(std::move(path));
+}
 
 QCoro::Task<> VideoPlayerUtils::_playerHandle(QString path) {
     if (path == _url) {
@@ -181,7 +185,9 @@ void VideoPlayerUtils::_positionListener() {
 
 // Playback ------------------------------------------------------------------------------
 
-QCoro::Task<> VideoPlayerUtils::seekTo(std::chrono::microseconds position) { return _instance()._seekTo(position); }
+QCoro::Task<> VideoPlayerUtils::seekTo(std::chrono::microseconds position) {
+    return _instance()._seekTo(position);
+}
 
 QCoro::Task<> VideoPlayerUtils::_seekTo(std::chrono::microseconds position) {
     const std::shared_ptr<VideoEngine> player = _player;
@@ -203,7 +209,9 @@ QCoro::Task<> VideoPlayerUtils::_seekTo(std::chrono::microseconds position) {
     if (_player == player && _seeksInFlight == 0) _positionListener();
 }
 
-QCoro::Task<> VideoPlayerUtils::pauseVideo() { return _instance()._pauseVideo(); }
+QCoro::Task<> VideoPlayerUtils::pauseVideo() {
+    return _instance()._pauseVideo();
+}
 
 QCoro::Task<> VideoPlayerUtils::_pauseVideo() {
     const std::shared_ptr<VideoEngine> player = _player;
@@ -213,7 +221,9 @@ QCoro::Task<> VideoPlayerUtils::_pauseVideo() {
     _updatePlayerState(VideoPlayerState::paused);
 }
 
-QCoro::Task<> VideoPlayerUtils::resumeVideo() { return _instance()._resumeVideo(); }
+QCoro::Task<> VideoPlayerUtils::resumeVideo() {
+    return _instance()._resumeVideo();
+}
 
 QCoro::Task<> VideoPlayerUtils::_resumeVideo() {
     const std::shared_ptr<VideoEngine> player = _player;
@@ -227,20 +237,26 @@ QCoro::Task<> VideoPlayerUtils::_resumeVideo() {
 // Subscribing ---------------------------------------------------------------------------
 
 void VideoPlayerUtils::statusListener(ListenerKey key, ListenerStateModel::Listener listener) {
-    _instance()._statusPool.push_back(std::make_shared<ListenerStateModel>(
-        ListenerStateModel::fromList({key, std::move(listener)})));
+    _instance()._statusPool.push_back(
+        std::make_shared<ListenerStateModel>(ListenerStateModel::fromList({key, std::move(listener)})));
 }
 void VideoPlayerUtils::positionListener(ListenerKey key, ListenerPositionModel::Listener listener) {
-    _instance()._positionPool.push_back(std::make_shared<ListenerPositionModel>(
-        ListenerPositionModel::fromList({key, std::move(listener)})));
+    _instance()._positionPool.push_back(
+        std::make_shared<ListenerPositionModel>(ListenerPositionModel::fromList({key, std::move(listener)})));
 }
 void VideoPlayerUtils::initializedListener(ListenerKey key, ListenerInitializeModel::Listener listener) {
-    _instance()._initializedPool.push_back(std::make_shared<ListenerInitializeModel>(
-        ListenerInitializeModel::fromList({key, std::move(listener)})));
+    _instance()._initializedPool.push_back(
+        std::make_shared<ListenerInitializeModel>(ListenerInitializeModel::fromList({key, std::move(listener)})));
 }
-void VideoPlayerUtils::removeStatusListener(ListenerKey key) { removeByKey(_instance()._statusPool, key); }
-void VideoPlayerUtils::removePositionListener(ListenerKey key) { removeByKey(_instance()._positionPool, key); }
-void VideoPlayerUtils::removeInitializedListener(ListenerKey key) { removeByKey(_instance()._initializedPool, key); }
+void VideoPlayerUtils::removeStatusListener(ListenerKey key) {
+    removeByKey(_instance()._statusPool, key);
+}
+void VideoPlayerUtils::removePositionListener(ListenerKey key) {
+    removeByKey(_instance()._positionPool, key);
+}
+void VideoPlayerUtils::removeInitializedListener(ListenerKey key) {
+    removeByKey(_instance()._initializedPool, key);
+}
 
 // Disposing -----------------------------------------------------------------------------
 
@@ -278,10 +294,20 @@ QString VideoPlayerUtils::formatDuration(int seconds) {
 
 // Getters -------------------------------------------------------------------------------
 
-QString VideoPlayerUtils::url() { return _instance()._url; }
-std::chrono::microseconds VideoPlayerUtils::duration() { return _instance()._duration; }
-std::chrono::microseconds VideoPlayerUtils::position() { return _instance()._position; }
-bool VideoPlayerUtils::isInitialized() { return _instance()._isInitialized; }
-VideoPlayerState VideoPlayerUtils::state() { return _instance()._state; }
+QString VideoPlayerUtils::url() {
+    return _instance()._url;
+}
+std::chrono::microseconds VideoPlayerUtils::duration() {
+    return _instance()._duration;
+}
+std::chrono::microseconds VideoPlayerUtils::position() {
+    return _instance()._position;
+}
+bool VideoPlayerUtils::isInitialized() {
+    return _instance()._isInitialized;
+}
+VideoPlayerState VideoPlayerUtils::state() {
+    return _instance()._state;
+}
 
 }  // namespace app

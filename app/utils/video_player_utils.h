@@ -1,11 +1,12 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QString>
 #include <QWidget>
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <qcoro/qcorotask.h>
 #include <tuple>
 #include <vector>
 

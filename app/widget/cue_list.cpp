@@ -26,23 +26,21 @@ constexpr int kTouchSlop = 18;
 // Paints one cue row: "N." at its start, the time span above the cue's text. Everything is drawn
 // as plain text; nothing is laid out for rows that are not painted.
 class CueRowDelegate : public QStyledItemDelegate {
-  public:
+public:
     CueRowDelegate(const CueListView* view, QObject* parent)
         : QStyledItemDelegate(parent),
           _view(view),
           _numberFont(toolkit::pixelFont(16, QFont::Medium)),
           _timeFont(toolkit::pixelFont(12)),
           _textFont(toolkit::pixelFont(16, QFont::Medium)) {
-        connect(view->cueModel(), &QAbstractItemModel::modelReset, this,
-                [this] { _textHeights.clear(); });
+        connect(view->cueModel(), &QAbstractItemModel::modelReset, this, [this] { _textHeights.clear(); });
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         return QSize(option.rect.width(), CueListView::kRowHeight);
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const Subtitle& cue = _view->cueModel()->subtitles().at(std::size_t(index.row()));
         const QRect row = option.rect;
         painter->save();
@@ -65,15 +63,12 @@ class CueRowDelegate : public QStyledItemDelegate {
         // The time span and, under it, the text over as many lines as it has, centred as a
         // block while they fit and from the top when they do not.
         const int left = inner.left() + numberWidth + kGap;
-        const QRect column(left, inner.top(), std::max(0, inner.right() + 1 - left),
-                           inner.height());
-        const QString times = detail::VideoPlayerPageState::formatDuration(cue.startTime) +
-                              QStringLiteral(" - ") +
+        const QRect column(left, inner.top(), std::max(0, inner.right() + 1 - left), inner.height());
+        const QString times = detail::VideoPlayerPageState::formatDuration(cue.startTime) + QStringLiteral(" - ") +
                               detail::VideoPlayerPageState::formatDuration(cue.endTime);
         const QFontMetrics timeMetrics(_timeFont);
         const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-        const int blockHeight =
-            timeMetrics.height() + kLineGap + textHeight(index.row(), cue.text, column.width());
+        const int blockHeight = timeMetrics.height() + kLineGap + textHeight(index.row(), cue.text, column.width());
         const int top = column.top() + std::max(0, (column.height() - blockHeight) / 2);
 
         painter->setFont(_timeFont);
@@ -84,28 +79,25 @@ class CueRowDelegate : public QStyledItemDelegate {
             painter->setFont(_textFont);
             painter->setPen(toolkit::colors::lightBlue);
             const int textTop = top + timeMetrics.height() + kLineGap;
-            painter->drawText(
-                QRect(column.left(), textTop, column.width(), column.bottom() + 1 - textTop), flags,
-                cue.text);
+            painter->drawText(QRect(column.left(), textTop, column.width(), column.bottom() + 1 - textTop), flags,
+                              cue.text);
         }
         painter->restore();
     }
 
-  private:
+private:
     // The wrapped height of a cue's text at `width`, measured once per row and width: a row
     // scrolled into view again is only drawn, not measured.
     int textHeight(int row, const QString& text, int width) const {
         if (text.isEmpty()) return 0;
-        if (width != _measuredWidth ||
-            _textHeights.size() != _view->cueModel()->subtitles().size()) {
+        if (width != _measuredWidth || _textHeights.size() != _view->cueModel()->subtitles().size()) {
             _measuredWidth = width;
             _textHeights.assign(_view->cueModel()->subtitles().size(), -1);
         }
         int& height = _textHeights[std::size_t(row)];
         if (height < 0)
             height = QFontMetrics(_textFont)
-                         .boundingRect(QRect(0, 0, width, 100000), Qt::AlignLeft | Qt::TextWordWrap,
-                                       text)
+                         .boundingRect(QRect(0, 0, width, 100000), Qt::AlignLeft | Qt::TextWordWrap, text)
                          .height();
         return height;
     }
@@ -198,8 +190,7 @@ void CueListView::mousePressEvent(QMouseEvent* event) {
 
 void CueListView::mouseMoveEvent(QMouseEvent* event) {
     if (_pressedRow < 0) return;
-    if ((event->position().toPoint() - _pressPosition).manhattanLength() > kTouchSlop)
-        cancelPress();
+    if ((event->position().toPoint() - _pressPosition).manhattanLength() > kTouchSlop) cancelPress();
 }
 
 void CueListView::mouseReleaseEvent(QMouseEvent* event) {
@@ -217,8 +208,8 @@ void CueListView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CueListView::keyPressEvent(QKeyEvent* event) {
     const QModelIndex current = currentIndex();
-    if (current.isValid() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-                              event->key() == Qt::Key_Space)) {
+    if (current.isValid() &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
         emit tapped(current.row());
         return;
     }

@@ -12,7 +12,7 @@ namespace app {
 // The cues as rows of a list: one row per cue, in list order.
 class CueListModel : public QAbstractListModel {
     Q_OBJECT
-  public:
+public:
     using QAbstractListModel::QAbstractListModel;
 
     const std::vector<Subtitle>& subtitles() const { return _subtitles; }
@@ -23,7 +23,7 @@ class CueListModel : public QAbstractListModel {
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-  private:
+private:
     std::vector<Subtitle> _subtitles;
 };
 
@@ -33,7 +33,7 @@ class CueListModel : public QAbstractListModel {
 // row's position in the list.
 class CueListView : public QListView {
     Q_OBJECT
-  public:
+public:
     static constexpr int kRowHeight = 120;
 
     explicit CueListView(QWidget* parent = nullptr);
@@ -44,18 +44,18 @@ class CueListView : public QListView {
     // The row held down by the pointer now, or -1.
     int pressedRow() const { return _pressedRow; }
 
-  signals:
+signals:
     void tapped(int row);
     void longPressed(int row);
 
-  protected:
+protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-  private:
+private:
     void cancelPress();
 
     CueListModel* _model;

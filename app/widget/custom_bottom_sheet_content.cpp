@@ -28,9 +28,7 @@ public:
     explicit RecordsModel(const std::vector<FileDataModel>& files, QObject* parent)
         : QAbstractListModel(parent), _files(files) {}
 
-    int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : int(_files.size());
-    }
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(_files.size()); }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= int(_files.size())) return {};
         if (role == Qt::DisplayRole) return _files[index.row()].fileName;
@@ -50,21 +48,17 @@ public:
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
         return QSize(0, CustomBottomSheetContent::kRowHeight);
     }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         painter->save();
-        if (option.state & QStyle::State_MouseOver)
-            painter->fillRect(option.rect, QColor(0, 0, 0, 0x0A));
+        if (option.state & QStyle::State_MouseOver) painter->fillRect(option.rect, QColor(0, 0, 0, 0x0A));
         painter->setPen(kTextColor);
         const QRect row = option.rect.adjusted(16, 0, -16, 0);
         painter->setFont(toolkit::pixelFont(14));
         const QRect leading(row.left(), row.top(), 40, row.height());
-        painter->drawText(leading, Qt::AlignVCenter | Qt::AlignLeft,
-                          index.data(Qt::UserRole).toString());
+        painter->drawText(leading, Qt::AlignVCenter | Qt::AlignLeft, index.data(Qt::UserRole).toString());
         painter->setFont(toolkit::pixelFont(16));
         const QRect title = row.adjusted(56, 0, 0, 0);
-        const QString name = painter->fontMetrics().elidedText(index.data().toString(),
-                                                               Qt::ElideMiddle, title.width());
+        const QString name = painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideMiddle, title.width());
         painter->drawText(title, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
         painter->restore();
     }
@@ -115,9 +109,8 @@ QLabel* headerLabel(const QString& text, int pixelSize, QFont::Weight weight, QW
 
 }  // namespace
 
-CustomBottomSheetContent::CustomBottomSheetContent(std::vector<FileDataModel> files,
-                                                   Action onItemTap, Action onItemLongPress,
-                                                   QWidget* parent)
+CustomBottomSheetContent::CustomBottomSheetContent(std::vector<FileDataModel> files, Action onItemTap,
+                                                   Action onItemLongPress, QWidget* parent)
     : QWidget(parent),
       files(std::move(files)),
       onItemTap(std::move(onItemTap)),

@@ -19,8 +19,8 @@ class CustomBottomSheetContent : public QWidget {
 public:
     using Action = std::function<void(const FileDataModel& entry)>;
 
-    CustomBottomSheetContent(std::vector<FileDataModel> files, Action onItemTap,
-                             Action onItemLongPress, QWidget* parent = nullptr);
+    CustomBottomSheetContent(std::vector<FileDataModel> files, Action onItemTap, Action onItemLongPress,
+                             QWidget* parent = nullptr);
 
     const std::vector<FileDataModel> files;
     const Action onItemTap;

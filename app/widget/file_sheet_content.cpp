@@ -17,7 +17,7 @@ namespace {
 
 // The close cross at the right end of the header.
 class CloseCross : public QAbstractButton {
-  public:
+public:
     explicit CloseCross(QWidget* parent) : QAbstractButton(parent) {
         setFixedSize(24, 24);
         setCursor(Qt::PointingHandCursor);
@@ -25,7 +25,7 @@ class CloseCross : public QAbstractButton {
         setAccessibleName(QStringLiteral("关闭"));
     }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -58,11 +58,9 @@ FileSheetContent::FileSheetContent(QStringList options, OnSelected onSelected, Q
     auto* header = new QHBoxLayout();
     header->setContentsMargins(16, 16, 16, 16);
     header->setSpacing(0);
-    header->addWidget(blackText(QStringLiteral("导入文件"), toolkit::pixelFont(16, QFont::Bold)), 0,
-                      Qt::AlignVCenter);
+    header->addWidget(blackText(QStringLiteral("导入文件"), toolkit::pixelFont(16, QFont::Bold)), 0, Qt::AlignVCenter);
     header->addWidget(blackText(QStringLiteral("  "), toolkit::pixelFont(16)), 0, Qt::AlignVCenter);
-    header->addWidget(blackText(QStringLiteral("建议先导入视频"), toolkit::pixelFont(12)), 0,
-                      Qt::AlignVCenter);
+    header->addWidget(blackText(QStringLiteral("建议先导入视频"), toolkit::pixelFont(12)), 0, Qt::AlignVCenter);
     header->addStretch(1);
     _closeButton = new CloseCross(this);
     connect(static_cast<QAbstractButton*>(_closeButton), &QAbstractButton::clicked, this, [this] {

@@ -11,7 +11,7 @@ namespace app {
 // to `onSelected`, with this content as the context.
 class FileSheetContent : public QWidget {
     Q_OBJECT
-  public:
+public:
     using OnSelected = std::function<void(const QString& option, QWidget* context)>;
 
     FileSheetContent(QStringList options, OnSelected onSelected, QWidget* parent = nullptr);
@@ -22,7 +22,7 @@ class FileSheetContent : public QWidget {
     QWidget* closeButton() const { return _closeButton; }
     QWidget* row(int index) const;
 
-  private:
+private:
     void choose(const QString& option);
 
     QWidget* _closeButton = nullptr;

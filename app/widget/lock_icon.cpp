@@ -19,9 +19,8 @@ namespace detail {
 
 LockIconState::LockIconState(const LockIcon* widget)
     : _widget(widget),
-      _button(new toolkit::IconButton(
-          lockState ? toolkit::Glyph::lockOutline : toolkit::Glyph::lockOpenOutline, kIconSize,
-          Qt::white, 0, this)),
+      _button(new toolkit::IconButton(lockState ? toolkit::Glyph::lockOutline : toolkit::Glyph::lockOpenOutline,
+                                      kIconSize, Qt::white, 0, this)),
       _fade(new toolkit::OpacityFade(_button, _opacity, kFadeDuration)) {
     _button->setObjectName(QStringLiteral("lockButton"));
     connect(_button, &toolkit::IconButton::clicked, this, &LockIconState::onPressed);

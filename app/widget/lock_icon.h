@@ -16,7 +16,7 @@ namespace app {
 // The padlock at the left edge of the video: a press flips `lockState`. Made once by the page;
 // each placing in the video area makes a fresh state.
 class LockIcon : public toolkit::View {
-  public:
+public:
     explicit LockIcon(std::function<void()> lockCallback) : lockCallback(std::move(lockCallback)) {}
 
     std::function<void()> lockCallback;
@@ -31,7 +31,7 @@ namespace detail {
 // A layer over the whole video area holding the padlock button; the rest lets input through.
 class LockIconState : public QWidget {
     Q_OBJECT
-  public:
+public:
     static constexpr int kIconSize = 25;
 
     explicit LockIconState(const LockIcon* widget);
@@ -43,10 +43,10 @@ class LockIconState : public QWidget {
     toolkit::IconButton* button() const { return _button; }
     toolkit::OpacityFade* fade() const { return _fade; }
 
-  protected:
+protected:
     void resizeEvent(QResizeEvent* event) override;
 
-  private:
+private:
     const LockIcon* _widget;
     toolkit::IconButton* _button;
     toolkit::OpacityFade* _fade;

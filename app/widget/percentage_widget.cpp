@@ -52,8 +52,8 @@ void PercentageWidget::paintEvent(QPaintEvent*) {
     painter.setBrush(kBackground);
     painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
     painter.setPen(Qt::white);
-    painter.drawText(rect().adjusted(kPadding, kPadding, -kPadding, -kPadding),
-                     Qt::AlignCenter | Qt::TextSingleLine, _text);
+    painter.drawText(rect().adjusted(kPadding, kPadding, -kPadding, -kPadding), Qt::AlignCenter | Qt::TextSingleLine,
+                     _text);
 }
 
 }  // namespace app

@@ -9,7 +9,7 @@ namespace app {
 // The seek bubble: the target time of a seek drag, centred over the video. Hidden at start.
 class PercentageWidget : public QWidget {
     Q_OBJECT
-  public:
+public:
     explicit PercentageWidget(QWidget* parent = nullptr);
 
     // Installed by the bubble itself; the gesture layer calls them.
@@ -21,10 +21,10 @@ class PercentageWidget : public QWidget {
 
     QSize sizeHint() const override;
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
 
-  private:
+private:
     void build();
 };
 

@@ -15,8 +15,7 @@ namespace app {
 namespace {
 
 SrtParseError tooLarge(const QString& path) {
-    return SrtParseError(0, "subtitle file too large (over " +
-                                std::to_string(kMaxSubtitleFileSize / (1024 * 1024)) +
+    return SrtParseError(0, "subtitle file too large (over " + std::to_string(kMaxSubtitleFileSize / (1024 * 1024)) +
                                 " MiB): " + path.toStdString());
 }
 
@@ -52,7 +51,8 @@ public:
                 _error = std::current_exception();
             }
             if (application)
-                QMetaObject::invokeMethod(application, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    application, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
         });
     }
 
@@ -75,6 +75,8 @@ QCoro::Task<std::vector<Subtitle>> parseOffThread(QString path) {
 
 }  // namespace
 
-QCoro::Task<std::vector<Subtitle>> parseSrtFile(QString path) { return parseOffThread(std::move(path)); }
+QCoro::Task<std::vector<Subtitle>> parseSrtFile(QString path) {
+    return parseOffThread(std::move(path));
+}
 
 }  // namespace app

@@ -1,11 +1,12 @@
 #include "widget/srt_parser.h"
 
+#include <sys/mman.h>
+
 #include <QByteArray>
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <sys/mman.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -13,8 +14,7 @@
 namespace app {
 
 SrtParseError::SrtParseError(qint64 line, const std::string& reason)
-    : std::runtime_error(line > 0 ? "line " + std::to_string(line) + ": " + reason : reason),
-      _line(line) {}
+    : std::runtime_error(line > 0 ? "line " + std::to_string(line) + ": " + reason : reason), _line(line) {}
 
 namespace {
 
@@ -40,8 +40,7 @@ inline int utf8CharLength(const Byte* p, const Byte* end) {
         return 3;
     }
     if (c < 0xF5) {
-        if (end - p < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3]))
-            return 0;
+        if (end - p < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3])) return 0;
         if (c == 0xF0 && p[1] < 0x90) return 0;  // overlong
         if (c == 0xF4 && p[1] > 0x8F) return 0;  // above U+10FFFF
         return 4;
@@ -63,8 +62,7 @@ inline int whiteSpaceAt(const Byte* p, const Byte* end) {
         case 0xE1:
             return c1 == 0x9A && c2 == 0x80 ? 3 : 0;
         case 0xE2:
-            if (c1 == 0x80 && ((c2 >= 0x80 && c2 <= 0x8A) || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF))
-                return 3;
+            if (c1 == 0x80 && ((c2 >= 0x80 && c2 <= 0x8A) || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF)) return 3;
             return c1 == 0x81 && c2 == 0x9F ? 3 : 0;
         case 0xE3:
             return c1 == 0x80 && c2 == 0x80 ? 3 : 0;
@@ -168,14 +166,13 @@ std::chrono::microseconds parseTimeCode(std::string_view code) {
     const std::string_view seconds = splitOnce(*afterMinutes.rest, ":").head;
     // 3. and 4. Each field is a number; the sum is in microseconds, nothing range-tested.
     // A sum beyond the 64-bit range would wrap into a wrong time, so it fails instead.
-    const qint64 fields[4] = {timeField(milliseconds), timeField(seconds),
-                              timeField(afterMinutes.head), timeField(afterHours.head)};
+    const qint64 fields[4] = {timeField(milliseconds), timeField(seconds), timeField(afterMinutes.head),
+                              timeField(afterHours.head)};
     constexpr qint64 kScale[4] = {1'000, 1'000'000, 60'000'000, 3'600'000'000};
     qint64 total = 0;
     for (int i = 0; i < 4; ++i) {
         qint64 part;
-        if (__builtin_mul_overflow(fields[i], kScale[i], &part) ||
-            __builtin_add_overflow(total, part, &total))
+        if (__builtin_mul_overflow(fields[i], kScale[i], &part) || __builtin_add_overflow(total, part, &total))
             throw LayoutFault{"time code " + quoted(code) + " out of range"};
     }
     return std::chrono::microseconds(total);
@@ -238,9 +235,7 @@ struct Line {
     qint64 number = 0;
 
     bool empty() const { return begin == end; }
-    std::string_view view() const {
-        return {reinterpret_cast<const char*>(begin), std::size_t(end - begin)};
-    }
+    std::string_view view() const { return {reinterpret_cast<const char*>(begin), std::size_t(end - begin)}; }
 };
 
 // Thrown by the line reader when the bytes at hand end inside a line and more may follow.
@@ -360,8 +355,8 @@ QString joinedText(const Byte* begin, const Byte* end) {
     for (const Byte* p = begin; p != end; ++p) {
         const Byte c = *p;
         units += (c & 0xC0) != 0x80;
-        units += c >= 0xF0;                                           // a surrogate pair
-        units -= c == '\n' && p != begin && p[-1] == '\r';          // CR LF is one line feed
+        units += c >= 0xF0;                                 // a surrogate pair
+        units -= c == '\n' && p != begin && p[-1] == '\r';  // CR LF is one line feed
     }
     QString text(units, Qt::Uninitialized);
     auto* out = reinterpret_cast<char16_t*>(text.data());
@@ -383,8 +378,7 @@ QString joinedText(const Byte* begin, const Byte* end) {
             *out++ = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
             p += 3;
         } else {
-            const char32_t u = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) |
-                               (p[3] & 0x3F);
+            const char32_t u = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
             *out++ = char16_t(0xD800 + ((u - 0x10000) >> 10));
             *out++ = char16_t(0xDC00 + ((u - 0x10000) & 0x3FF));
             p += 4;
@@ -397,8 +391,8 @@ QString joinedText(const Byte* begin, const Byte* end) {
 // raw bytes is the same: every terminator is white space, like the "\n" that replaces it.
 QString cueText(const Line& first, const Line& last) {
     if (!first.begin) return QString();
-    const std::string_view trimmed = trimWhiteSpace(
-        {reinterpret_cast<const char*>(first.begin), std::size_t(last.end - first.begin)});
+    const std::string_view trimmed =
+        trimWhiteSpace({reinterpret_cast<const char*>(first.begin), std::size_t(last.end - first.begin)});
     auto* begin = reinterpret_cast<const Byte*>(trimmed.data());
     return joinedText(begin, begin + trimmed.size());
 }
@@ -414,9 +408,9 @@ const Byte* parseCues(LineReader& lines, std::vector<Subtitle>& subtitles) {
             if (!lines.next(indexLine)) return nullptr;
             // 1. The index line, then the time line, which must exist.
             if (!lines.next(timeLine))
-                throw SrtParseError(indexLine.number,
-                                    indexLine.empty() ? "empty line where a cue index is expected"
-                                                      : "the file ends after the cue index, without a time line");
+                throw SrtParseError(indexLine.number, indexLine.empty()
+                                                          ? "empty line where a cue index is expected"
+                                                          : "the file ends after the cue index, without a time line");
             // 2. The text lines run up to the first empty line, which is passed over (step 7).
             firstText = lastText = Line();
             while (lines.next(textLine) && !textLine.empty()) {
@@ -430,9 +424,9 @@ const Byte* parseCues(LineReader& lines, std::vector<Subtitle>& subtitles) {
         // 3. The index.
         const std::optional<qint64> index = parseNumber(indexLine.view());
         if (!index)
-            throw SrtParseError(indexLine.number,
-                                indexLine.empty() ? "empty line where a cue index is expected"
-                                                  : "cue index " + quoted(indexLine.view()) + " is not a number");
+            throw SrtParseError(indexLine.number, indexLine.empty()
+                                                      ? "empty line where a cue index is expected"
+                                                      : "cue index " + quoted(indexLine.view()) + " is not a number");
         // 4. The start and end codes are the first two pieces around " --> ".
         std::chrono::microseconds startTime, endTime;
         if (PlainTimeLine(timeLine.view()).read(startTime, endTime)) {

@@ -1,5 +1,7 @@
 #include "widget/study_keys.h"
 
+#include <toolkit/navigator.h>
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -7,7 +9,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
-#include <toolkit/navigator.h>
 
 #include "zel_loading/src/easy_loading.h"
 
@@ -50,14 +51,15 @@ StudyKeys::StudyKeys(QWidget* page, std::function<void(StudyKey)> onKey)
     qApp->installEventFilter(this);
 }
 
-StudyKeys::~StudyKeys() { qApp->removeEventFilter(this); }
+StudyKeys::~StudyKeys() {
+    qApp->removeEventFilter(this);
+}
 
 bool StudyKeys::keysArePagesFor(const QObject* receiver, StudyKey key) const {
     if (!_page || !receiver || !receiver->isWidgetType()) return false;
     const auto* widget = static_cast<const QWidget*>(receiver);
     QWidget* window = _page->window();
-    if (widget->window() != window || QApplication::activeModalWidget() || !window->isActiveWindow())
-        return false;
+    if (widget->window() != window || QApplication::activeModalWidget() || !window->isActiveWindow()) return false;
     const toolkit::Navigator* navigator = toolkit::Navigator::of(_page);
     if (navigator && navigator->canPop()) return false;
     if (EasyLoading::instance()._key) return false;

@@ -15,19 +15,17 @@ QString durationText(std::chrono::microseconds duration) {
     const quint64 minutes = (totalSeconds / 60) % 60;
     const quint64 hours = totalSeconds / 3600;
     char buffer[48];
-    const int length = std::snprintf(buffer, sizeof buffer, "%s%llu:%02llu:%02llu.%06llu",
-                                     negative ? "-" : "", static_cast<unsigned long long>(hours),
-                                     static_cast<unsigned long long>(minutes),
-                                     static_cast<unsigned long long>(seconds),
-                                     static_cast<unsigned long long>(microseconds));
+    const int length =
+        std::snprintf(buffer, sizeof buffer, "%s%llu:%02llu:%02llu.%06llu", negative ? "-" : "",
+                      static_cast<unsigned long long>(hours), static_cast<unsigned long long>(minutes),
+                      static_cast<unsigned long long>(seconds), static_cast<unsigned long long>(microseconds));
     return QString::fromLatin1(buffer, length);
 }
 
 QString Subtitle::toString() const {
-    return QStringLiteral("Subtitle {index: ") + QString::number(index) +
-           QStringLiteral(", startTime: ") + durationText(startTime) +
-           QStringLiteral(", endTime: ") + durationText(endTime) + QStringLiteral(", text: ") +
-           text + QStringLiteral("}");
+    return QStringLiteral("Subtitle {index: ") + QString::number(index) + QStringLiteral(", startTime: ") +
+           durationText(startTime) + QStringLiteral(", endTime: ") + durationText(endTime) +
+           QStringLiteral(", text: ") + text + QStringLiteral("}");
 }
 
 }  // namespace app

@@ -10,8 +10,7 @@ namespace app {
 // position in the list.
 class Subtitle {
 public:
-    Subtitle(qint64 index, std::chrono::microseconds startTime, std::chrono::microseconds endTime,
-             QString text)
+    Subtitle(qint64 index, std::chrono::microseconds startTime, std::chrono::microseconds endTime, QString text)
         : index(index), startTime(startTime), endTime(endTime), text(std::move(text)) {}
 
     qint64 index;

@@ -29,11 +29,9 @@ VideoPlayerBottomState::VideoPlayerBottomState(const VideoPlayerBottom* widget)
     _slider = new VideoPlayerSlider(_strip);
     _totalTime = new toolkit::TextLine(toolkit::pixelFont(15), Qt::white, _strip);
     _totalTime->setObjectName(QStringLiteral("totalTime"));
-    _fullScreenButton = new toolkit::IconButton(toolkit::Glyph::fullscreen, kFullScreenIconSize,
-                                                Qt::white, 0, _strip);
+    _fullScreenButton = new toolkit::IconButton(toolkit::Glyph::fullscreen, kFullScreenIconSize, Qt::white, 0, _strip);
     _fullScreenButton->setObjectName(QStringLiteral("fullScreenButton"));
-    connect(_fullScreenButton, &toolkit::IconButton::clicked, this,
-            &VideoPlayerBottomState::onFullScreenPressed);
+    connect(_fullScreenButton, &toolkit::IconButton::clicked, this, &VideoPlayerBottomState::onFullScreenPressed);
 
     _row->addWidget(_playButton, 0, Qt::AlignVCenter);
     _row->addWidget(_slider, 1, Qt::AlignVCenter);
@@ -46,16 +44,15 @@ VideoPlayerBottomState::VideoPlayerBottomState(const VideoPlayerBottom* widget)
 void VideoPlayerBottomState::build() {
     const auto seconds = VideoPlayerUtils::duration().count() / 1000000;
     _totalTime->setText(QStringLiteral("/") + VideoPlayerUtils::formatDuration(int(seconds)));
-    _fullScreenButton->setGlyph(_isFullScreen() ? toolkit::Glyph::fullscreenExit
-                                                : toolkit::Glyph::fullscreen);
+    _fullScreenButton->setGlyph(_isFullScreen() ? toolkit::Glyph::fullscreenExit : toolkit::Glyph::fullscreen);
     VideoPlayerBarState::build();
 }
 
 void VideoPlayerBottomState::onFullScreenPressed() {
     // The icon follows the window's shape at the next rebuild, not the press.
     if (_isFullScreen())
-        tessa::unawaited(SystemChrome::setPreferredOrientations(
-            {DeviceOrientation::portraitUp, DeviceOrientation::portraitDown}));
+        tessa::unawaited(
+            SystemChrome::setPreferredOrientations({DeviceOrientation::portraitUp, DeviceOrientation::portraitDown}));
     else
         tessa::unawaited(SystemChrome::setPreferredOrientations(
             {DeviceOrientation::landscapeLeft, DeviceOrientation::landscapeRight}));

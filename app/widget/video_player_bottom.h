@@ -14,7 +14,7 @@ class VideoPlayerSlider;
 // the total time and the full-screen control. Made once by the page; each placing in the video
 // area makes a fresh state.
 class VideoPlayerBottom : public toolkit::View {
-  public:
+public:
     mutable std::function<void(bool)> opacityCallback;
 
     QWidget* createWidget() const override;
@@ -24,7 +24,7 @@ namespace detail {
 
 class VideoPlayerBottomState : public VideoPlayerBarState {
     Q_OBJECT
-  public:
+public:
     explicit VideoPlayerBottomState(const VideoPlayerBottom* widget);
     void build() override;
 
@@ -33,7 +33,7 @@ class VideoPlayerBottomState : public VideoPlayerBarState {
     VideoPlayerButton* playButton() const { return _playButton; }
     VideoPlayerSlider* slider() const { return _slider; }
 
-  private:
+private:
     void onFullScreenPressed();
 
     VideoPlayerButton* _playButton;

@@ -14,7 +14,7 @@ namespace app {
 // from wherever it stands; a press toggles the open video.
 class VideoPlayerButton : public QWidget {
     Q_OBJECT
-  public:
+public:
     static constexpr int kIconSize = 32;
     static constexpr int kSideGap = 5;
 
@@ -23,11 +23,11 @@ class VideoPlayerButton : public QWidget {
 
     toolkit::AnimationController* _animationController;
 
-  protected:
+protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
-  private:
+private:
     toolkit::AnimatedPlayPauseIcon* _icon;
 };
 

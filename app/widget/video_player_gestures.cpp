@@ -24,11 +24,8 @@ double roundToHundredths(double value) {
 }  // namespace
 
 VideoPlayerGestures::VideoPlayerGestures(std::vector<toolkit::ViewPtr> children,
-                                         std::function<void(bool)> visibilityCallback,
-                                         QWidget* parent)
-    : QWidget(parent),
-      children(std::move(children)),
-      visibilityCallback(std::move(visibilityCallback)) {
+                                         std::function<void(bool)> visibilityCallback, QWidget* parent)
+    : QWidget(parent), children(std::move(children)), visibilityCallback(std::move(visibilityCallback)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     _state = new detail::VideoPlayerGesturesState(this);
@@ -69,16 +66,14 @@ void VideoPlayerGesturesState::build() {
     std::vector<Placed> placed;
     for (const toolkit::ViewPtr& view : _widget->children) {
         if (!view) continue;
-        auto found = std::find_if(_placed.begin(), _placed.end(),
-                                  [&](const Placed& p) { return p.view == view; });
-        QWidget* child =
-            found != _placed.end() && found->widget ? found->widget.data() : view->createWidget();
+        auto found = std::find_if(_placed.begin(), _placed.end(), [&](const Placed& p) { return p.view == view; });
+        QWidget* child = found != _placed.end() && found->widget ? found->widget.data() : view->createWidget();
         if (!child) continue;
         placed.push_back({view, child});
     }
     for (const Placed& old : _placed) {
-        const bool kept = std::any_of(placed.begin(), placed.end(),
-                                      [&](const Placed& p) { return p.widget == old.widget; });
+        const bool kept =
+            std::any_of(placed.begin(), placed.end(), [&](const Placed& p) { return p.widget == old.widget; });
         if (!kept && old.widget) delete old.widget.data();
     }
     _placed = std::move(placed);

@@ -26,9 +26,9 @@ class VideoPlayerGesturesState;
 // tap plays or pauses, a horizontal drag seeks.
 class VideoPlayerGestures : public QWidget {
     Q_OBJECT
-  public:
-    VideoPlayerGestures(std::vector<toolkit::ViewPtr> children,
-                        std::function<void(bool)> visibilityCallback, QWidget* parent = nullptr);
+public:
+    VideoPlayerGestures(std::vector<toolkit::ViewPtr> children, std::function<void(bool)> visibilityCallback,
+                        QWidget* parent = nullptr);
 
     std::vector<toolkit::ViewPtr> children;
     std::function<void(bool)> visibilityCallback;
@@ -37,7 +37,7 @@ class VideoPlayerGestures : public QWidget {
     void rebuild();
     detail::VideoPlayerGesturesState* state() const { return _state; }
 
-  private:
+private:
     detail::VideoPlayerGesturesState* _state;
 };
 
@@ -46,7 +46,7 @@ namespace detail {
 // The gesture layer's state.
 class VideoPlayerGesturesState : public QWidget {
     Q_OBJECT
-  public:
+public:
     static constexpr std::chrono::milliseconds kHideDelay{3000};
 
     explicit VideoPlayerGesturesState(VideoPlayerGestures* widget);
@@ -80,11 +80,11 @@ class VideoPlayerGesturesState : public QWidget {
     // The live widget of each child, in stacking order.
     std::vector<QWidget*> childWidgets() const;
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-  private:
+private:
     QPointer<VideoPlayerGestures> _widget;
     toolkit::GestureRecognizer* _recognizer;
     struct Placed {

@@ -164,8 +164,7 @@ QWidget* VideoPlayerPageState::safeAreaPlayerUI() {
     // The video inside the gesture layer, with the bars and the lock icon over it. The layer is
     // made anew when the area turns from the indicator to a video and handed its children again
     // at every other build, so the video view and the bars' widgets live on.
-    std::vector<toolkit::ViewPtr> children{toolkit::viewOfWidget(playerView), topBar, lockIcon,
-                                           bottomBar};
+    std::vector<toolkit::ViewPtr> children{toolkit::viewOfWidget(playerView), topBar, lockIcon, bottomBar};
     if (auto* gestures = qobject_cast<VideoPlayerGestures*>(_videoArea.data())) {
         gestures->children = std::move(children);
         gestures->rebuild();
@@ -212,8 +211,9 @@ void VideoPlayerPageState::layoutChildren() {
     const double buttonTop = h - kButtonInsetBottom - kButtonHeight;
     for (int i = 0; i < int(_buttons.size()); ++i) {
         const double left = kButtonInsetX + i * (bw + gap);
-        _buttons[i]->setGeometry(QRect(QPoint(int(std::round(left)), int(std::round(buttonTop))),
-                                       QPoint(int(std::round(left + bw)) - 1, int(std::round(buttonTop + kButtonHeight)) - 1)));
+        _buttons[i]->setGeometry(
+            QRect(QPoint(int(std::round(left)), int(std::round(buttonTop))),
+                  QPoint(int(std::round(left + bw)) - 1, int(std::round(buttonTop + kButtonHeight)) - 1)));
     }
     if (_subView) {
         const int top = int(std::round(videoHeight));
@@ -221,7 +221,9 @@ void VideoPlayerPageState::layoutChildren() {
     }
 }
 
-void VideoPlayerPageState::resizeEvent(QResizeEvent*) { layoutChildren(); }
+void VideoPlayerPageState::resizeEvent(QResizeEvent*) {
+    layoutChildren();
+}
 
 void VideoPlayerPageState::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -60,8 +60,8 @@ public:
     static constexpr double kButtonInsetX = 10;
     static constexpr double kButtonInsetBottom = 30;
     static constexpr double kButtonHeight = 36;
-    static inline const std::array<QString, 4> kButtonLabels{
-        QStringLiteral("搜索"), QStringLiteral("定位"), QStringLiteral("记录"), QStringLiteral("导入")};
+    static inline const std::array<QString, 4> kButtonLabels{QStringLiteral("搜索"), QStringLiteral("定位"),
+                                                             QStringLiteral("记录"), QStringLiteral("导入")};
 
     // Measures, in logical pixels.
     QSize _window() const;

@@ -42,8 +42,8 @@ constexpr double kRecordsSheetHeight = 0.7;
 // (end − start) + 300 ms without overflow, clamped to 0 … kLongestRepeatWait; a wait of zero
 // or less ends at once.
 milliseconds repeatWait(const Subtitle& subtitle) {
-    const __int128 wait = __int128(subtitle.endTime.count()) -
-                          __int128(subtitle.startTime.count()) + kRepeatTail.count();
+    const __int128 wait =
+        __int128(subtitle.endTime.count()) - __int128(subtitle.startTime.count()) + kRepeatTail.count();
     if (wait <= 0) return milliseconds(0);
     const __int128 longest = std::chrono::duration_cast<microseconds>(kLongestRepeatWait).count();
     const qint64 us = qint64(std::min(wait, longest));
@@ -57,8 +57,7 @@ void unfocus() {
 
 // The delete dialog's "确定": the deletions in order, then the keys, then the dialog closes.
 // The page and the dialog may be gone by the time a deletion ends.
-QCoro::Task<> confirmDeletion(QPointer<VideoPlayerPageState> page, QPointer<toolkit::Route> dialog,
-                              QString name) {
+QCoro::Task<> confirmDeletion(QPointer<VideoPlayerPageState> page, QPointer<toolkit::Route> dialog, QString name) {
     // 1.
     Console::writeLine(QStringLiteral("确定操作被执行"));
     if (!page) co_return;
@@ -81,12 +80,10 @@ QCoro::Task<> confirmDeletion(QPointer<VideoPlayerPageState> page, QPointer<tool
 QCoro::Task<> VideoPlayerPageState::_handleItemClick(Subtitle subtitle) {
     const QPointer<VideoPlayerPageState> self = this;
     // 1. The current video's name, as the store has it.
-    const QVariant name =
-        co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
+    const QVariant name = co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
     if (!self) co_return;
     // 2. Remember the cue for this video, not waited for.
-    tessa::unawaited(ZelPreferenceDBManager::saveData(preference_keys::clickKeyFor(name),
-                                                      QVariant(subtitle.index)));
+    tessa::unawaited(ZelPreferenceDBManager::saveData(preference_keys::clickKeyFor(name), QVariant(subtitle.index)));
     // 3.
     unfocus();
     // 4.
@@ -127,11 +124,9 @@ QCoro::Task<> VideoPlayerPageState::playVideo(Subtitle subtitle) {
 QCoro::Task<> VideoPlayerPageState::_onSearchAutoPressed() {
     const QPointer<VideoPlayerPageState> self = this;
     // 1. The name, then the cue remembered for it.
-    const QVariant name =
-        co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
+    const QVariant name = co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
     if (!self) co_return;
-    const QVariant stored =
-        co_await ZelPreferenceDBManager::getData(preference_keys::clickKeyFor(name), qint64(0));
+    const QVariant stored = co_await ZelPreferenceDBManager::getData(preference_keys::clickKeyFor(name), qint64(0));
     if (!self) co_return;
     // 2.
     if (!stored.isValid()) {
@@ -213,8 +208,7 @@ void VideoPlayerPageState::_showRecordsSheet() {
         videoFiles,
         // Opening a record: the row's tap has already closed the sheet.
         [self](const FileDataModel& entry) {
-            if (self)
-                tessa::unawaited(self->_openVideoByName(entry.fileName, entry.videoName, true));
+            if (self) tessa::unawaited(self->_openVideoByName(entry.fileName, entry.videoName, true));
         },
         [self, sheet](const FileDataModel& entry) {
             if (self) self->_showAlertDialog(*sheet, entry.fileName);
@@ -236,13 +230,12 @@ void VideoPlayerPageState::_showAlertDialog(QPointer<QWidget> context, QString n
     options.title = QStringLiteral("提示");
     options.titlePixelSize = 16;
     options.content = toolkit::dialogText(QStringLiteral("确定要删除这条记录吗？"));
-    options.actions = {
-        {QStringLiteral("取消"), [](toolkit::Route& dialog) { dialog.close(); }},
-        {QStringLiteral("确定"), [self, name, deleting](toolkit::Route& dialog) {
-             if (*deleting) return;
-             *deleting = true;
-             tessa::unawaited(confirmDeletion(self, QPointer<toolkit::Route>(&dialog), name));
-         }}};
+    options.actions = {{QStringLiteral("取消"), [](toolkit::Route& dialog) { dialog.close(); }},
+                       {QStringLiteral("确定"), [self, name, deleting](toolkit::Route& dialog) {
+                            if (*deleting) return;
+                            *deleting = true;
+                            tessa::unawaited(confirmDeletion(self, QPointer<toolkit::Route>(&dialog), name));
+                        }}};
     toolkit::showDialog(context ? context.data() : this, std::move(options));
 }
 

@@ -54,13 +54,11 @@ QCoro::Task<std::vector<QString>> filesWithExtension(QString directory, QString 
 
 }  // namespace
 
-QCoro::Task<std::vector<QString>> VideoPlayerPageState::findFilesWithExtension(QString directory,
-                                                                               QString extension) {
+QCoro::Task<std::vector<QString>> VideoPlayerPageState::findFilesWithExtension(QString directory, QString extension) {
     return filesWithExtension(std::move(directory), std::move(extension));
 }
 
-QCoro::Task<std::vector<FileDataModel>> VideoPlayerPageState::findFilesInAppDocuments(
-    QString extension) {
+QCoro::Task<std::vector<FileDataModel>> VideoPlayerPageState::findFilesInAppDocuments(QString extension) {
     // 1. The documents directory.
     const QString documents = co_await DocumentsDirectory::getApplicationDocumentsDirectory();
     // 2. Its files with the extension (the page may be gone by now: nothing here touches it).
@@ -132,13 +130,11 @@ QCoro::Task<> VideoPlayerPageState::_changeVideo(std::optional<QString> given) {
     EasyLoading::dismiss();
 }
 
-QCoro::Task<> VideoPlayerPageState::_changeVideoSubtitle(QPointer<QWidget> context,
-                                                         std::optional<QString> given) {
+QCoro::Task<> VideoPlayerPageState::_changeVideoSubtitle(QPointer<QWidget> context, std::optional<QString> given) {
     QPointer<VideoPlayerPageState> self = this;
     // 1.
     if (VideoPlayerUtils::url().isEmpty()) {
-        toolkit::showTransientMessage(context ? context.data() : this,
-                                      QStringLiteral("请先设视频"));
+        toolkit::showTransientMessage(context ? context.data() : this, QStringLiteral("请先设视频"));
         co_return;
     }
     // 2.
@@ -165,8 +161,7 @@ QCoro::Task<> VideoPlayerPageState::_changeVideoSubtitle(QPointer<QWidget> conte
         }
         try {
             // 6.
-            const QString documents =
-                co_await DocumentsDirectory::getApplicationDocumentsDirectory();
+            const QString documents = co_await DocumentsDirectory::getApplicationDocumentsDirectory();
             const QString target = targetIn(documents, path);
             // 7.
             co_await FileSystem::instance().copy(path, target);
@@ -183,8 +178,7 @@ QCoro::Task<> VideoPlayerPageState::_changeVideoSubtitle(QPointer<QWidget> conte
 QCoro::Task<> VideoPlayerPageState::dealStart() {
     QPointer<VideoPlayerPageState> self = this;
     // 1.
-    const QVariant name =
-        co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
+    const QVariant name = co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
     if (!self) co_return;
     // 2.
     const std::vector<FileDataModel> videos = co_await findFilesInAppDocuments(videoExtension);
@@ -208,8 +202,7 @@ QCoro::Task<> VideoPlayerPageState::_openVideoByName(QString name, QString path,
     // 3. The progress indicator shows until the controller reports the open.
     build();
     // 4.
-    if (remember)
-        tessa::unawaited(ZelPreferenceDBManager::saveData(preference_keys::clickKey, name));
+    if (remember) tessa::unawaited(ZelPreferenceDBManager::saveData(preference_keys::clickKey, name));
     // 5.
     const std::vector<FileDataModel> files = co_await findFilesInAppDocuments(subtitleExtension);
     if (!self) co_return;

@@ -1,7 +1,8 @@
 // Keyboard study on the player page: the keys act as the page's own controls do (the double tap,
 // a tap on a cue row, the buttons), so a learner can study without the pointer.
-#include <QPointer>
 #include <tessa/engine/unawaited.h>
+
+#include <QPointer>
 
 #include "utils/video_player_utils.h"
 #include "widget/cue_list.h"

@@ -2,6 +2,10 @@
 // command line (the file manager's "open with"). Each goes through the import sheet's own flow,
 // its path standing for the file dialog's answer, so the same console lines, keys and copy rules
 // apply.
+#include <tessa/engine/unawaited.h>
+#include <toolkit/completer.h>
+#include <toolkit/navigator.h>
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -9,9 +13,6 @@
 #include <QMimeData>
 #include <QUrl>
 #include <memory>
-#include <tessa/engine/unawaited.h>
-#include <toolkit/completer.h>
-#include <toolkit/navigator.h>
 
 #include "utils/video_player_utils.h"
 #include "widget/video_player_page.h"
@@ -72,7 +73,8 @@ QCoro::Task<> VideoPlayerPageState::_importFromOutside(QStringList paths) {
             refused << info.fileName();
     }
     if (!refused.isEmpty())
-        toolkit::showTransientMessage(this, QStringLiteral("只能导入 MP4 视频和 srt 字幕: ") + refused.join(QStringLiteral(", ")));
+        toolkit::showTransientMessage(
+            this, QStringLiteral("只能导入 MP4 视频和 srt 字幕: ") + refused.join(QStringLiteral(", ")));
 
     for (qsizetype i = 0; i < videos.size(); ++i) {
         if (i + 1 < videos.size() || subtitleFiles.isEmpty()) {

@@ -17,8 +17,7 @@
 
 namespace app {
 
-const QString VideoPlayerSlider::kProgressIconAsset =
-    QStringLiteral("assets/images/progress_icon.png");
+const QString VideoPlayerSlider::kProgressIconAsset = QStringLiteral("assets/images/progress_icon.png");
 
 namespace {
 constexpr double kTrackHeight = 8.0;
@@ -55,8 +54,7 @@ toolkit::SliderTheme VideoPlayerSlider::theme() {
 QString VideoPlayerSlider::resolveAsset(const QString& assetPath) {
     // The bundle's "assets/" folder is the root of the application's resources.
     static const QString bundleRoot = QStringLiteral("assets/");
-    const QString inBundle =
-        assetPath.startsWith(bundleRoot) ? assetPath.mid(bundleRoot.size()) : assetPath;
+    const QString inBundle = assetPath.startsWith(bundleRoot) ? assetPath.mid(bundleRoot.size()) : assetPath;
     return QStringLiteral(":/") + inBundle;
 }
 
@@ -73,8 +71,7 @@ QCoro::Task<QImage> VideoPlayerSlider::loadImage() {
         return reader.read();
     });
     const QImage image = co_await decoding;
-    if (image.isNull())
-        throw std::runtime_error("Invalid image data: " + kProgressIconAsset.toStdString());
+    if (image.isNull()) throw std::runtime_error("Invalid image data: " + kProgressIconAsset.toStdString());
     co_return image;
 }
 
@@ -106,8 +103,7 @@ VideoPlayerSlider::VideoPlayerSlider(QWidget* parent) : QWidget(parent) {
     if (VideoPlayerUtils::isInitialized()) {
         const qint64 duration = wholeMs(VideoPlayerUtils::duration());
         // A video shorter than a millisecond has no fraction: the slider stays at its start.
-        if (duration > 0)
-            _sliderValue = double(wholeMs(VideoPlayerUtils::position())) / double(duration);
+        if (duration > 0) _sliderValue = double(wholeMs(VideoPlayerUtils::position())) / double(duration);
     }
     // 2.
     VideoPlayerUtils::positionListener(this, [this](int seconds) { onPosition(seconds); });

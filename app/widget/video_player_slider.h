@@ -12,9 +12,8 @@ namespace app {
 
 // The slider's track: over the whole width of the slider's box, centred from top to bottom.
 class CustomTrackShape : public toolkit::SliderTrackShape {
-  public:
-    QRectF getPreferredRect(const QRectF& parentBox, QPointF offset,
-                            const toolkit::SliderTheme& sliderTheme,
+public:
+    QRectF getPreferredRect(const QRectF& parentBox, QPointF offset, const toolkit::SliderTheme& sliderTheme,
                             bool isEnabled = true) const override;
 };
 
@@ -22,7 +21,7 @@ class CustomTrackShape : public toolkit::SliderTrackShape {
 // has been decoded; follows the controller's whole seconds except while it is dragged.
 class VideoPlayerSlider : public QWidget {
     Q_OBJECT
-  public:
+public:
     static const QString kProgressIconAsset;
 
     explicit VideoPlayerSlider(QWidget* parent = nullptr);
@@ -43,7 +42,7 @@ class VideoPlayerSlider : public QWidget {
     toolkit::TextLine* positionLabel() const { return _label; }
     void build();
 
-  private:
+private:
     QCoro::Task<> initImage();
     void onPosition(int seconds);
 

@@ -28,10 +28,10 @@ const QColor kShade(0, 0, 0, 0xB2);  // black at 70 %
 
 // The strip's picture: a gradient from the shade at one edge to nothing at the other.
 class Strip : public QWidget {
-  public:
+public:
     Strip(bool shadeAtTop, QWidget* parent) : QWidget(parent), _shadeAtTop(shadeAtTop) {}
 
-  protected:
+protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         QLinearGradient gradient(0, 0, 0, height());
@@ -40,7 +40,7 @@ class Strip : public QWidget {
         painter.fillRect(rect(), gradient);
     }
 
-  private:
+private:
     bool _shadeAtTop;
 };
 
@@ -98,13 +98,12 @@ bool VideoPlayerBarState::eventFilter(QObject* watched, QEvent* event) {
 
 VideoPlayerTopState::VideoPlayerTopState(const VideoPlayerTop* widget)
     : VideoPlayerBarState(widget->opacityCallback, Edge::top) {
-    _backButton = new toolkit::IconButton(toolkit::Glyph::arrowBackIos,
-                                          toolkit::IconButton::kStandardIconSize, Qt::white,
-                                          toolkit::IconButton::kStandardPadding, _strip);
+    _backButton = new toolkit::IconButton(toolkit::Glyph::arrowBackIos, toolkit::IconButton::kStandardIconSize,
+                                          Qt::white, toolkit::IconButton::kStandardPadding, _strip);
     _backButton->setObjectName(QStringLiteral("backButton"));
     connect(_backButton, &toolkit::IconButton::clicked, this, [] {
-        tessa::unawaited(SystemChrome::setPreferredOrientations(
-            {DeviceOrientation::portraitUp, DeviceOrientation::portraitDown}));
+        tessa::unawaited(
+            SystemChrome::setPreferredOrientations({DeviceOrientation::portraitUp, DeviceOrientation::portraitDown}));
     });
     _gap = new QWidget(_strip);
     _gap->setFixedWidth(15);

@@ -19,7 +19,7 @@ namespace app {
 // The strip along the top of the video: a back control when the window is wider than tall, and
 // an empty title. Made once by the page; each placing in the video area makes a fresh state.
 class VideoPlayerTop : public toolkit::View {
-  public:
+public:
     // Installed by the bar's state when it starts; the page calls it.
     mutable std::function<void(bool)> opacityCallback;
 
@@ -33,7 +33,7 @@ namespace detail {
 // through to the gesture layer beneath.
 class VideoPlayerBarState : public QWidget {
     Q_OBJECT
-  public:
+public:
     static constexpr int kStripHeight = 40;
     static constexpr int kFadeMs = 250;
 
@@ -45,7 +45,7 @@ class VideoPlayerBarState : public QWidget {
     toolkit::OpacityFade* fade() const { return _fade; }
     virtual void build();
 
-  protected:
+protected:
     enum class Edge { top, bottom };
     VideoPlayerBarState(std::function<void(bool)>& opacityCallback, Edge edge);
 
@@ -56,7 +56,7 @@ class VideoPlayerBarState : public QWidget {
     QWidget* _strip;
     QHBoxLayout* _row;
 
-  private:
+private:
     Edge _edge;
     toolkit::OpacityFade* _fade;
     QPointer<QWidget> _watchedWindow;
@@ -64,13 +64,13 @@ class VideoPlayerBarState : public QWidget {
 
 class VideoPlayerTopState : public VideoPlayerBarState {
     Q_OBJECT
-  public:
+public:
     explicit VideoPlayerTopState(const VideoPlayerTop* widget);
     void build() override;
 
     toolkit::IconButton* backButton() const { return _backButton; }
 
-  private:
+private:
     toolkit::IconButton* _backButton;
     QWidget* _gap;
     QLabel* _title;

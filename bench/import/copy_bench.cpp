@@ -83,8 +83,8 @@ CopyRun copyWithFileSystem(const QString& source, const QString& target) {
 double copyWithCp(const QString& source, const QString& target, bool sync) {
     QElapsedTimer clock;
     clock.start();
-    const QString script = sync ? QStringLiteral("cp -- \"$0\" \"$1\" && sync -- \"$1\"")
-                                : QStringLiteral("cp -- \"$0\" \"$1\"");
+    const QString script =
+        sync ? QStringLiteral("cp -- \"$0\" \"$1\" && sync -- \"$1\"") : QStringLiteral("cp -- \"$0\" \"$1\"");
     QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), script, source, target});
     return clock.nsecsElapsed() / 1e9;
 }
@@ -116,8 +116,7 @@ int main(int argc, char** argv) {
         const double cpSeconds = copyWithCp(source, dir.filePath(QStringLiteral("cp.MP4")), false);
         cp.push_back(cpSeconds);
         QFile::remove(dir.filePath(QStringLiteral("cp.MP4")));
-        const double cpSyncSeconds =
-            copyWithCp(source, dir.filePath(QStringLiteral("cp.MP4")), true);
+        const double cpSyncSeconds = copyWithCp(source, dir.filePath(QStringLiteral("cp.MP4")), true);
         cpSync.push_back(cpSyncSeconds);
         QFile::remove(dir.filePath(QStringLiteral("cp.MP4")));
         const CopyRun run = copyWithFileSystem(source, dir.filePath(QStringLiteral("ours.MP4")));
@@ -133,10 +132,8 @@ int main(int argc, char** argv) {
             "%.2f ms\n",
             round + 1, cpSeconds, cpSyncSeconds, run.seconds, run.longestGapMs);
     }
-    std::printf(
-        "  median: cp %.3f s, cp+sync %.3f s, FileSystem::copy %.3f s (%.2fx cp, %.2fx cp+sync)\n",
-        median(cp), median(cpSync), median(ours), median(ours) / median(cp),
-        median(ours) / median(cpSync));
+    std::printf("  median: cp %.3f s, cp+sync %.3f s, FileSystem::copy %.3f s (%.2fx cp, %.2fx cp+sync)\n", median(cp),
+                median(cpSync), median(ours), median(ours) / median(cp), median(ours) / median(cpSync));
     std::printf("  the same timer with no copy running, as long as one copy: longest gap %.2f ms\n",
                 idleGapMs(int(median(ours) * 1000)));
     std::printf("  longest gap between 1 ms UI timer ticks during the copies: %.2f ms\n",

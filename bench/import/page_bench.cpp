@@ -10,9 +10,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
@@ -50,10 +50,9 @@ std::string makeSrt(int count) {
     char line[128];
     for (int i = 0; i < count; ++i) {
         const long start = i * 2000L, end = start + 1500;
-        std::snprintf(line, sizeof line,
-                      "%d\n%02ld:%02ld:%02ld,%03ld --> %02ld:%02ld:%02ld,%03ld\n", i + 1,
-                      start / 3600000, start / 60000 % 60, start / 1000 % 60, start % 1000,
-                      end / 3600000, end / 60000 % 60, end / 1000 % 60, end % 1000);
+        std::snprintf(line, sizeof line, "%d\n%02ld:%02ld:%02ld,%03ld --> %02ld:%02ld:%02ld,%03ld\n", i + 1,
+                      start / 3600000, start / 60000 % 60, start / 1000 % 60, start % 1000, end / 3600000,
+                      end / 60000 % 60, end / 1000 % 60, end % 1000);
         text += line;
         if (i % 3 == 0) text += "The quick brown fox jumps over the lazy dog.\n";
         if (i % 3 == 1) text += "这是第一课，我们一起学习中文。\n";
@@ -75,15 +74,11 @@ int main(int argc, char** argv) {
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/tessa-page-bench-XXXXXX"));
     const QString documents = home.filePath(QStringLiteral("Documents"));
     QDir().mkpath(documents);
-    static auto* store =
-        new host::KeyValueStorePlugin(home.filePath(QStringLiteral("settings.json")), nullptr);
+    static auto* store = new host::KeyValueStorePlugin(home.filePath(QStringLiteral("settings.json")), nullptr);
     tessa::ChannelRegistry::instance().setHandler(
         host::KeyValueStorePlugin::kChannel,
-        [](const tessa::MethodCall& call, const tessa::MethodResult& result) {
-            store->handle(call, result);
-        });
-    app::DocumentsDirectory::setSource(
-        [documents]() -> QCoro::Task<QString> { co_return documents; });
+        [](const tessa::MethodCall& call, const tessa::MethodResult& result) { store->handle(call, result); });
+    app::DocumentsDirectory::setSource([documents]() -> QCoro::Task<QString> { co_return documents; });
     int consoleLines = 0;
     app::Console::setSink([&consoleLines](const QString&) { ++consoleLines; });
 
@@ -105,9 +100,8 @@ int main(int argc, char** argv) {
         page->subtitles = std::move(cues);
         page->build();
         window.repaint();
-        std::printf(
-            "first cue list of the process (2000 cues, fonts loaded on first use): %.2f ms\n",
-            clock.nsecsElapsed() / 1e6);
+        std::printf("first cue list of the process (2000 cues, fonts loaded on first use): %.2f ms\n",
+                    clock.nsecsElapsed() / 1e6);
         page->subtitles.clear();
         page->build();
         window.repaint();
@@ -148,8 +142,7 @@ int main(int argc, char** argv) {
                 std::printf(
                     "  scrolling the 100000-cue list in %s: frame paint median %.3f ms, "
                     "p90 %.3f ms, p99 %.3f ms\n",
-                    name, percentile(frames, 0.5), percentile(frames, 0.9),
-                    percentile(frames, 0.99));
+                    name, percentile(frames, 0.5), percentile(frames, 0.9), percentile(frames, 0.99));
             }
         }
         page->subtitles.clear();
@@ -160,8 +153,7 @@ int main(int argc, char** argv) {
     // A documents directory of 1,000 files: 500 videos, 300 subtitle files, 200 others.
     for (int i = 0; i < 1000; ++i) {
         const char* extension = i < 500 ? "MP4" : i < 800 ? "srt" : "txt";
-        QFile file(documents +
-                   QStringLiteral("/lesson %1.%2").arg(i).arg(QLatin1String(extension)));
+        QFile file(documents + QStringLiteral("/lesson %1.%2").arg(i).arg(QLatin1String(extension)));
         file.open(QIODevice::WriteOnly);
     }
     std::vector<double> runs;

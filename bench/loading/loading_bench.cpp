@@ -2,19 +2,20 @@
 //  1. while it is fully shown, what each spinner tick repaints (the page below must not repaint);
 //  2. resident memory before and after 1,000 show/dismiss cycles.
 // Run: QT_QPA_PLATFORM=offscreen build/bin/loading_bench
+#include <tessa/engine/frame_scheduler.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <map>
-#include <tessa/engine/frame_scheduler.h>
-#include <unistd.h>
 
 #include "toolkit/backdrop.h"
 #include "toolkit/navigator.h"
@@ -72,7 +73,8 @@ public:
     Page() {
         auto* column = new QVBoxLayout(this);
         for (int i = 1; i <= 12; ++i) {
-            auto* row = new QLabel(QStringLiteral("#%1  0:00:%2 字幕 subtitle line").arg(i).arg(i * 3, 2, 10, QChar('0')), this);
+            auto* row = new QLabel(
+                QStringLiteral("#%1  0:00:%2 字幕 subtitle line").arg(i).arg(i * 3, 2, 10, QChar('0')), this);
             column->addWidget(row);
         }
     }
@@ -146,13 +148,16 @@ int main(int argc, char** argv) {
     int otherPaints = 0;
     for (const auto& [widget, count] : counter.paints)
         if (widget != spinner && !(widget == page || page->isAncestorOf(widget))) otherPaints += count;
-    std::printf("fully shown, %d s: spinner repaints %d (%.1f per s), area %dx%d; page repaints %d; "
-                "other widgets' repaints %d\n",
-                seconds, spinnerPaints, spinnerPaints / double(seconds), counter.area[spinner].width(),
-                counter.area[spinner].height(), pagePaints, otherPaints);
+    std::printf(
+        "fully shown, %d s: spinner repaints %d (%.1f per s), area %dx%d; page repaints %d; "
+        "other widgets' repaints %d\n",
+        seconds, spinnerPaints, spinnerPaints / double(seconds), counter.area[spinner].width(),
+        counter.area[spinner].height(), pagePaints, otherPaints);
     for (const auto& [widget, count] : counter.paints)
         if (widget != spinner)
-            std::printf("  also repainted: %s %d area %d,%d %dx%d\n", widget->metaObject()->className(), count, counter.area[widget].x(), counter.area[widget].y(), counter.area[widget].width(), counter.area[widget].height());
+            std::printf("  also repainted: %s %d area %d,%d %dx%d\n", widget->metaObject()->className(), count,
+                        counter.area[widget].x(), counter.area[widget].y(), counter.area[widget].width(),
+                        counter.area[widget].height());
 
     EasyLoading::dismiss();
     runUntil(idle);
@@ -177,9 +182,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 10; ++i) cycle(true);
     processFor(100);
     const long after = rssKiB();
-    std::printf("1,000 show/dismiss cycles (+10 with fades) in %.1f s: RSS before %ld KiB, after %ld KiB, "
-                "change %+ld KiB; containers left %lld\n",
-                timer.elapsed() / 1000.0, before, after, after - before,
-                (long long)root->findChildren<app::EasyLoadingContainerState*>().size());
+    std::printf(
+        "1,000 show/dismiss cycles (+10 with fades) in %.1f s: RSS before %ld KiB, after %ld KiB, "
+        "change %+ld KiB; containers left %lld\n",
+        timer.elapsed() / 1000.0, before, after, after - before,
+        (long long)root->findChildren<app::EasyLoadingContainerState*>().size());
     return 0;
 }

@@ -1,11 +1,12 @@
 // Draws the loading overlay, fully shown, over the player page and writes the window to a PNG.
 // Run: build/bin/loading_screenshot out.png   (any platform; under Xvfb the window is on screen
 // too, for `import -window root`).
+#include <tessa/engine/frame_scheduler.h>
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
-#include <tessa/engine/frame_scheduler.h>
 
 #include "main.h"
 #include "zel_loading/src/easy_loading.h"

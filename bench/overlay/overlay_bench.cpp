@@ -27,20 +27,20 @@ namespace {
 
 // Counts paint events of the widgets it watches.
 class PaintCounter : public QObject {
-  public:
+public:
     void watch(QWidget* widget) {
         widget->installEventFilter(this);
         _counts[widget] = 0;
     }
     int count(QWidget* widget) const { return _counts.value(widget); }
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) ++_counts[static_cast<QWidget*>(watched)];
         return false;
     }
 
-  private:
+private:
     QHash<QWidget*, int> _counts;
 };
 
@@ -76,9 +76,8 @@ int main(int argc, char* argv[]) {
     });
     w.window.show();
     tessa::unawaited(VideoPlayerUtils::playVideo(path));
-    if (!bench::spinUntil(
-            [&] { return w.video && VideoPlayerUtils::state() == app::VideoPlayerState::playing; },
-            20000)) {
+    if (!bench::spinUntil([&] { return w.video && VideoPlayerUtils::state() == app::VideoPlayerState::playing; },
+                          20000)) {
         std::printf("the video did not open\n");
         return 1;
     }
@@ -88,9 +87,8 @@ int main(int argc, char* argv[]) {
     paints.watch(w.video);
     const auto withOverlay = [&](bool on) {
         if (on)
-            w.layer->children = {
-                toolkit::viewOfWidget(w.video), toolkit::ViewPtr(&w.top, [](auto*) {}),
-                toolkit::ViewPtr(&w.lock, [](auto*) {}), toolkit::ViewPtr(&w.bottom, [](auto*) {})};
+            w.layer->children = {toolkit::viewOfWidget(w.video), toolkit::ViewPtr(&w.top, [](auto*) {}),
+                                 toolkit::ViewPtr(&w.lock, [](auto*) {}), toolkit::ViewPtr(&w.bottom, [](auto*) {})};
         else
             w.layer->children = {toolkit::viewOfWidget(w.video)};
         w.layer->rebuild();
@@ -101,8 +99,7 @@ int main(int argc, char* argv[]) {
     constexpr int kRounds = 8, kSeconds = 3;
     double uiMs[2] = {0, 0};
     int frames[2] = {0, 0};
-    int sliderPaints = 0, sliderRenders = 0, positionPaints = 0, positionRenders = 0,
-        totalPaints = 0, totalRenders = 0;
+    int sliderPaints = 0, sliderRenders = 0, positionPaints = 0, positionRenders = 0, totalPaints = 0, totalRenders = 0;
     double overlaySeconds = 0;
     for (int round = 0; round < kRounds; ++round) {
         for (int on = 0; on < 2; ++on) {
@@ -139,14 +136,12 @@ int main(int argc, char* argv[]) {
     const double bare = uiMs[0] / std::max(1, frames[0]);
     const double overlay = uiMs[1] / std::max(1, frames[1]);
     std::printf("playing frames_painted bare=%d overlay=%d\n", frames[0], frames[1]);
-    std::printf("ui_ms_per_painted_frame bare=%.3f overlay=%.3f difference=%.3f\n", bare, overlay,
-                overlay - bare);
+    std::printf("ui_ms_per_painted_frame bare=%.3f overlay=%.3f difference=%.3f\n", bare, overlay, overlay - bare);
     std::printf(
         "per_second slider_paint_events=%.1f slider_redrawn=%.2f position_text_paint_events=%.1f "
         "position_text_redrawn=%.2f total_text_paint_events=%.1f total_text_redrawn=%.2f\n",
-        sliderPaints / overlaySeconds, sliderRenders / overlaySeconds,
-        positionPaints / overlaySeconds, positionRenders / overlaySeconds,
-        totalPaints / overlaySeconds, totalRenders / overlaySeconds);
+        sliderPaints / overlaySeconds, sliderRenders / overlaySeconds, positionPaints / overlaySeconds,
+        positionRenders / overlaySeconds, totalPaints / overlaySeconds, totalRenders / overlaySeconds);
 
     // 2. A fade of both bars and the lock icon over a paused video: repaints of the video view per
     // tick of the shared animation timer.
@@ -175,8 +170,8 @@ int main(int argc, char* argv[]) {
         fadePaints += paints.count(w.video) - paints0;
         fadeTicks += ticks;
     }
-    std::printf("fade_of_three ticks=%d video_view_paints=%d paints_per_tick=%.2f\n", fadeTicks,
-                fadePaints, double(fadePaints) / std::max(1, fadeTicks));
+    std::printf("fade_of_three ticks=%d video_view_paints=%d paints_per_tick=%.2f\n", fadeTicks, fadePaints,
+                double(fadePaints) / std::max(1, fadeTicks));
     VideoPlayerUtils::dispose();
     bench::spinUntil([] { return false; }, 300);
     return 0;

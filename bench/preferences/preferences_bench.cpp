@@ -2,6 +2,10 @@
 // plug-in: the time the calls take to return (not waited for, as the page's callers do),
 // the time until the store has taken them all, the same calls waited for one by one, and
 // the file on disk afterwards (one file, the last values, written how many times).
+#include <tessa/engine/method_channel.h>
+#include <tessa/engine/plugin_registry.h>
+#include <tessa/engine/unawaited.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,9 +14,6 @@
 #include <QFileSystemWatcher>
 #include <cstdio>
 #include <ctime>
-#include <tessa/engine/method_channel.h>
-#include <tessa/engine/plugin_registry.h>
-#include <tessa/engine/unawaited.h>
 
 #include "key_value_store_file.h"
 #include "key_value_store_plugin.h"
@@ -41,8 +42,9 @@ QCoro::Task<> saveCall(int i) {
         case 1:
             return ZelPreferenceDBManager::saveData(QStringLiteral("click_key"), QStringLiteral("video %1").arg(i));
         default:
-            return ZelPreferenceDBManager::saveData(QStringLiteral("video_key"),
-                                                    QStringList{QStringLiteral("video %1").arg(i - 1), QStringLiteral("video %1").arg(i)});
+            return ZelPreferenceDBManager::saveData(
+                QStringLiteral("video_key"),
+                QStringList{QStringLiteral("video %1").arg(i - 1), QStringLiteral("video %1").arg(i)});
     }
 }
 
@@ -109,8 +111,8 @@ int main(int argc, char* argv[]) {
         values->value(QStringLiteral("click_key")).toString() == QStringLiteral("video 9997") &&
         values->value(QStringLiteral("video_key")).toStringList().value(1) == QStringLiteral("video 9998");
     const QStringList files = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files);
-    std::printf("  files in the settings folder: %s; last values on disk: %s\n", qPrintable(files.join(QStringLiteral(", "))),
-                lastValues ? "yes" : "NO");
+    std::printf("  files in the settings folder: %s; last values on disk: %s\n",
+                qPrintable(files.join(QStringLiteral(", "))), lastValues ? "yes" : "NO");
 
     bool finished = false;
     timer.restart();

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         std::printf("%-18s %-26s %10.4f %10.4f  %s\n", entry.member, entry.className, median, p95,
                     median < kGoalMs ? "ok" : "OVER");
     }
-    std::printf("%d of %zu spinners over the %.1f ms goal\n", overGoal,
-                spinners_test::spinnerCatalogue().size(), kGoalMs);
+    std::printf("%d of %zu spinners over the %.1f ms goal\n", overGoal, spinners_test::spinnerCatalogue().size(),
+                kGoalMs);
     return 0;
 }

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <random>
 #include <ctime>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,10 +18,10 @@
 
 namespace {
 
-const char* const kChinese[] = {"你好", "世界", "我们", "今天", "学习", "语言", "电影", "朋友", "时间", "问题",
+const char* const kChinese[] = {"你好", "世界",   "我们",   "今天",   "学习",   "语言", "电影", "朋友", "时间", "问题",
                                 "明天", "为什么", "没关系", "谢谢你", "对不起", "这个", "那个", "老师", "学生", "字幕"};
-const char* const kWords[] = {"hello", "world", "we", "learn", "the", "movie", "tonight", "why", "yes", "no",
-                              "friend", "time", "OK", "really", "sorry", "thanks", "lesson", "word", "I", "you"};
+const char* const kWords[] = {"hello",  "world", "we", "learn",  "the",   "movie",  "tonight", "why",  "yes", "no",
+                              "friend", "time",  "OK", "really", "sorry", "thanks", "lesson",  "word", "I",   "you"};
 
 std::string timeCode(long long ms) {
     char buffer[32];
@@ -98,10 +98,10 @@ int parse(const char* path, int rounds) {
     std::sort(cpu.begin(), cpu.end());
     const double mb = bytes.size() / 1e6;
     std::printf("parseSrt: %.1f MB, %zu cues, %d rounds\n", mb, cues, rounds);
-    std::printf("  wall: best %.1f ms (%.0f MB/s), median %.1f ms (%.0f MB/s)\n", wall.front() * 1e3,
-                mb / wall.front(), wall[wall.size() / 2] * 1e3, mb / wall[wall.size() / 2]);
-    std::printf("  cpu:  best %.1f ms (%.0f MB/s), median %.1f ms (%.0f MB/s)\n", cpu.front() * 1e3,
-                mb / cpu.front(), cpu[cpu.size() / 2] * 1e3, mb / cpu[cpu.size() / 2]);
+    std::printf("  wall: best %.1f ms (%.0f MB/s), median %.1f ms (%.0f MB/s)\n", wall.front() * 1e3, mb / wall.front(),
+                wall[wall.size() / 2] * 1e3, mb / wall[wall.size() / 2]);
+    std::printf("  cpu:  best %.1f ms (%.0f MB/s), median %.1f ms (%.0f MB/s)\n", cpu.front() * 1e3, mb / cpu.front(),
+                cpu[cpu.size() / 2] * 1e3, mb / cpu[cpu.size() / 2]);
     return 0;
 }
 

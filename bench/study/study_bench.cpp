@@ -2,18 +2,19 @@
 // exact seek to the same starts, in one run. Each frame of the video carries its number in a band
 // of white boxes (one per bit), so the frame painted can be checked.
 // Usage: study_bench FILE FPS
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QEvent>
-#include <QTemporaryDir>
-#include <clocale>
-#include <cstdio>
 #include <tessa/engine/method_channel.h>
 #include <tessa/engine/plugin_registry.h>
 #include <tessa/engine/texture.h>
 #include <tessa/engine/unawaited.h>
 #include <toolkit/navigator.h>
 #include <toolkit/texture_view.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTemporaryDir>
+#include <clocale>
+#include <cstdio>
 
 #include "bench_common.h"
 #include "key_value_store_plugin.h"
@@ -35,7 +36,9 @@ constexpr std::chrono::microseconds kCueLength = 500ms;
 constexpr std::chrono::microseconds kWait = kCueLength + 300ms;
 
 QElapsedTimer clock_;
-double now() { return clock_.nsecsElapsed() / 1e6; }
+double now() {
+    return clock_.nsecsElapsed() / 1e6;
+}
 
 // The frame number written in the band of boxes at the top of the picture: box b (160 of 1920
 // source pixels wide, starting at b × 160) is white when bit b is set.
@@ -61,30 +64,30 @@ std::vector<EngineCall> calls;
 void watchEngineCalls() {
     const QString channel = QStringLiteral("tessa/video_engine");
     const tessa::MethodCallHandler plugin = tessa::ChannelRegistry::instance().handler(channel);
-    tessa::ChannelRegistry::instance().setHandler(channel, [plugin](const tessa::MethodCall& call,
-                                                                    const tessa::MethodResult& result) {
-        if (call.method != QLatin1String("seekTo") && call.method != QLatin1String("pause") &&
-            call.method != QLatin1String("play")) {
-            plugin(call, result);
-            return;
-        }
-        const std::size_t i = calls.size();
-        calls.push_back({call.method, now()});
-        // The plug-in may reply from its own thread: note the time there, the rest on the UI thread.
-        plugin(call, tessa::MethodResult([i, result](bool ok, QVariant value, std::exception_ptr error) {
-            const double at = now();
-            QMetaObject::invokeMethod(
-                qApp,
-                [i, at, ok, value, error, result] {
-                    calls[i].repliedAt = at;
-                    if (ok)
-                        result.success(value);
-                    else
-                        result.error(QStringLiteral("bench"), tessa::describeError(error));
-                },
-                Qt::QueuedConnection);
-        }));
-    });
+    tessa::ChannelRegistry::instance().setHandler(
+        channel, [plugin](const tessa::MethodCall& call, const tessa::MethodResult& result) {
+            if (call.method != QLatin1String("seekTo") && call.method != QLatin1String("pause") &&
+                call.method != QLatin1String("play")) {
+                plugin(call, result);
+                return;
+            }
+            const std::size_t i = calls.size();
+            calls.push_back({call.method, now()});
+            // The plug-in may reply from its own thread: note the time there, the rest on the UI thread.
+            plugin(call, tessa::MethodResult([i, result](bool ok, QVariant value, std::exception_ptr error) {
+                       const double at = now();
+                       QMetaObject::invokeMethod(
+                           qApp,
+                           [i, at, ok, value, error, result] {
+                               calls[i].repliedAt = at;
+                               if (ok)
+                                   result.success(value);
+                               else
+                                   result.error(QStringLiteral("bench"), tessa::describeError(error));
+                           },
+                           Qt::QueuedConnection);
+                   }));
+        });
 }
 
 // Each paint of the video view: when, and which frame.
@@ -230,8 +233,10 @@ int main(int argc, char* argv[]) {
             markDone(VideoPlayerUtils::seekTo(cues[i].startTime), &seeked);
             bench::spinUntil([&] { return seeked && firstPaintOf(log, t, startFrames[i]) >= 0; }, 10000);
             const double painted = firstPaintOf(log, t, startFrames[i]);
-            if (painted < 0) ++wrong;
-            else samples.push_back(painted - t);
+            if (painted < 0)
+                ++wrong;
+            else
+                samples.push_back(painted - t);
             bench::spinUntil([] { return false; }, 50);
         }
         return std::make_pair(samples, wrong);
@@ -313,9 +318,10 @@ int main(int argc, char* argv[]) {
     std::printf("largest seek schedule error = %.2f ms (goal within 10), largest step error = %.2f ms\n",
                 std::max(maxAbs(scheduleError), 0.0), maxAbs(stepError));
     std::printf("largest final pause error = %.2f ms (goal within 20)\n", maxAbs(pauseError));
-    std::printf("frames a repeat seek lands on: %d of %d within one frame of the cue's start, %d exact, %d off; "
-                "taps without three seeks and a pause: %d; exact seeks that never showed the frame: %d\n",
-                framesRight, framesChecked, framesExact, framesOff, missing, wrongBefore + wrongAfter);
+    std::printf(
+        "frames a repeat seek lands on: %d of %d within one frame of the cue's start, %d exact, %d off; "
+        "taps without three seeks and a pause: %d; exact seeks that never showed the frame: %d\n",
+        framesRight, framesChecked, framesExact, framesOff, missing, wrongBefore + wrongAfter);
     std::printf("repeat seeks still unanswered by the engine when their repeat had paused: %d of %d\n", replyLate,
                 framesChecked);
 

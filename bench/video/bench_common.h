@@ -1,18 +1,19 @@
 #pragma once
 
 // What both video benchmark programs measure, the same way.
+#include <sys/resource.h>
+#include <time.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <random>
-#include <sys/resource.h>
-#include <time.h>
 #include <vector>
 
 namespace bench {
@@ -49,7 +50,9 @@ inline bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
 }
 
 // The older name, kept for the benchmarks that use it: the same wait, no longer a spin.
-inline bool spinUntil(const std::function<bool()>& done, int timeoutMs) { return waitUntil(done, timeoutMs); }
+inline bool spinUntil(const std::function<bool()>& done, int timeoutMs) {
+    return waitUntil(done, timeoutMs);
+}
 
 // Handles events for the given time (playback, idling).
 inline void waitFor(int ms) {

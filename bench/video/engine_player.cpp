@@ -1,16 +1,17 @@
 // The product's road: the controller, App's engine client and the libmpv plug-in, with
 // the delivered video view in a 600 × 338 video area.
 // Usage: video_bench_engine open|seek|play FILE [DURATION_SECONDS]
-#include <QApplication>
-#include <QEvent>
-#include <QThreadPool>
-#include <QWidget>
-#include <clocale>
 #include <tessa/engine/event_stream.h>
 #include <tessa/engine/plugin_registry.h>
 #include <tessa/engine/texture.h>
 #include <tessa/engine/unawaited.h>
 #include <toolkit/texture_view.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QThreadPool>
+#include <QWidget>
+#include <clocale>
 
 #include "bench_common.h"
 #include "utils/video_player_utils.h"
@@ -60,7 +61,9 @@ private:
     bool _paintedSinceArm = false;
 };
 
-double elapsedMs(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+double elapsedMs(const QElapsedTimer& t) {
+    return t.nsecsElapsed() / 1e6;
+}
 
 QCoro::Task<> markDone(QCoro::Task<> task, bool* done) {
     co_await std::move(task);
@@ -97,7 +100,9 @@ int main(int argc, char* argv[]) {
     };
     VideoPlayerUtils::initializedListener(&key, showView);
     int valueEvents = 0;
-    tessa::EventStream(QStringLiteral("tessa/video_engine/events")).listen(&area, [&](const QVariant&) { ++valueEvents; });
+    tessa::EventStream(QStringLiteral("tessa/video_engine/events")).listen(&area, [&](const QVariant&) {
+        ++valueEvents;
+    });
 
     if (mode == "open") {
         std::vector<double> samples, delivered;

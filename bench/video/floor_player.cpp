@@ -1,13 +1,14 @@
 // The floor: a minimal program that drives libmpv directly with the engine's options and
 // the same software rendering at the same size, painting each frame in a plain widget.
 // Usage: video_bench_floor open|seek|play FILE [DURATION_SECONDS]
+#include <mpv/client.h>
+#include <mpv/render.h>
+
 #include <QApplication>
 #include <QPainter>
 #include <QWidget>
 #include <clocale>
 #include <cstring>
-#include <mpv/client.h>
-#include <mpv/render.h>
 
 #include "bench_common.h"
 
@@ -20,22 +21,29 @@ public:
 
     void open(const QByteArray& path, bool paused) {
         _core = mpv_create();
-        const char* options[][2] = {{"vo", "libmpv"},        {"keep-open", "yes"},   {"hr-seek", "yes"},
-                                    {"config", "no"},        {"load-scripts", "no"}, {"ytdl", "no"},
-                                    {"demuxer", "lavf"},     {"demuxer-lavf-format", "mp4"},
-                                    {"hwdec", "no"},         {"terminal", "no"}};
+        const char* options[][2] = {{"vo", "libmpv"},    {"keep-open", "yes"},           {"hr-seek", "yes"},
+                                    {"config", "no"},    {"load-scripts", "no"},         {"ytdl", "no"},
+                                    {"demuxer", "lavf"}, {"demuxer-lavf-format", "mp4"}, {"hwdec", "no"},
+                                    {"terminal", "no"}};
         for (const auto& option : options) mpv_set_option_string(_core, option[0], option[1]);
         if (qEnvironmentVariable("TESSA_AUDIO_NULL") == QLatin1String("1")) mpv_set_option_string(_core, "ao", "null");
         mpv_set_option_string(_core, "pause", paused ? "yes" : "no");
         mpv_initialize(_core);
         mpv_set_wakeup_callback(
-            _core, [](void* self) { QMetaObject::invokeMethod(static_cast<FloorPlayer*>(self), &FloorPlayer::drain, Qt::QueuedConnection); },
+            _core,
+            [](void* self) {
+                QMetaObject::invokeMethod(static_cast<FloorPlayer*>(self), &FloorPlayer::drain, Qt::QueuedConnection);
+            },
             this);
         mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
         mpv_render_context_create(&_render, _core, params);
         mpv_render_context_set_update_callback(
-            _render, [](void* self) { QMetaObject::invokeMethod(static_cast<FloorPlayer*>(self), &FloorPlayer::renderFrame, Qt::QueuedConnection); },
+            _render,
+            [](void* self) {
+                QMetaObject::invokeMethod(static_cast<FloorPlayer*>(self), &FloorPlayer::renderFrame,
+                                          Qt::QueuedConnection);
+            },
             this);
         const char* command[] = {"loadfile", path.constData(), nullptr};
         mpv_command_async(_core, 0, command);
@@ -119,7 +127,9 @@ private:
     bool _pauseAccepted = false;
 };
 
-double elapsedMs(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+double elapsedMs(const QElapsedTimer& t) {
+    return t.nsecsElapsed() / 1e6;
+}
 
 }  // namespace
 
@@ -170,8 +180,9 @@ int main(int argc, char* argv[]) {
         bench::waitFor(bench::kPlaySeconds * 1000);
         const double cpu = bench::processCpuSeconds() - cpu0, ui = bench::threadCpuSeconds() - ui0;
         const int paints = player.paints - paints0;
-        std::printf("floor play cpu_s=%.2f ui_thread_cpu_s=%.2f frames_painted=%d ui_ms_per_frame=%.2f peak_rss_mb=%.1f\n",
-                    cpu, ui, paints, paints ? ui * 1000 / paints : 0.0, bench::peakRssKb() / 1024.0);
+        std::printf(
+            "floor play cpu_s=%.2f ui_thread_cpu_s=%.2f frames_painted=%d ui_ms_per_frame=%.2f peak_rss_mb=%.1f\n", cpu,
+            ui, paints, paints ? ui * 1000 / paints : 0.0, bench::peakRssKb() / 1024.0);
         player.setPause(true);
         bench::waitUntil([&] { return player.pauseAccepted(); }, 5000);
         bench::waitFor(500);  // the last frame in flight

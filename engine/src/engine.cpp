@@ -71,6 +71,8 @@ void runApp(QWidget* root) {
     if (QWidget* window = gView->window(); window != gView) FrameScheduler::instance().attach(window);
 }
 
-QWidget* engineView() { return gView; }
+QWidget* engineView() {
+    return gView;
+}
 
 }  // namespace tessa

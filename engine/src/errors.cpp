@@ -9,10 +9,9 @@ PlatformError::PlatformError(QString code, QString message, QVariant details)
       _details(std::move(details)) {}
 
 MissingPluginError::MissingPluginError(QString channel, QString method)
-    : std::runtime_error(
-          QStringLiteral("MissingPluginException(No implementation found for method %1 on channel %2)")
-              .arg(method, channel)
-              .toStdString()),
+    : std::runtime_error(QStringLiteral("MissingPluginException(No implementation found for method %1 on channel %2)")
+                             .arg(method, channel)
+                             .toStdString()),
       _channel(std::move(channel)),
       _method(std::move(method)) {}
 

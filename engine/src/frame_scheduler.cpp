@@ -33,7 +33,8 @@ void FrameScheduler::scheduleFrame() {
         return;
     }
     // No visible window produces frames: treat the next turn of the event loop as the frame.
-    QMetaObject::invokeMethod(this, [this]() { runPostFrameCallbacks(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this]() { runPostFrameCallbacks(); }, Qt::QueuedConnection);
 }
 
 bool FrameScheduler::eventFilter(QObject* watched, QEvent* event) {

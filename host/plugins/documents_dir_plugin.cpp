@@ -7,13 +7,14 @@ namespace host {
 
 void DocumentsDirectoryPlugin::registerWithRegistrar(tessa::PluginRegistrar* registrar) {
     auto* plugin = new DocumentsDirectoryPlugin(registrar);
-    registrar->setMethodCallHandler(kChannel, [plugin](const tessa::MethodCall& call, const tessa::MethodResult& result) {
-        plugin->handle(call, result);
-    });
+    registrar->setMethodCallHandler(
+        kChannel,
+        [plugin](const tessa::MethodCall& call, const tessa::MethodResult& result) { plugin->handle(call, result); });
 }
 
 QString DocumentsDirectoryPlugin::applicationDocumentsDirectory() {
-    const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Documents");
+    const QString path =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Documents");
     QDir().mkpath(path);
     return path;
 }

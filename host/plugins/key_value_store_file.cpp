@@ -1,5 +1,8 @@
 #include "key_value_store_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -8,8 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace host::key_value_store_file {
 

@@ -62,9 +62,9 @@ std::optional<QVariant> storedValue(const QVariant& value) {
 
 void KeyValueStorePlugin::registerWithRegistrar(tessa::PluginRegistrar* registrar) {
     auto* plugin = new KeyValueStorePlugin(defaultFilePath(), registrar);
-    registrar->setMethodCallHandler(kChannel, [plugin](const tessa::MethodCall& call, const tessa::MethodResult& result) {
-        plugin->handle(call, result);
-    });
+    registrar->setMethodCallHandler(
+        kChannel,
+        [plugin](const tessa::MethodCall& call, const tessa::MethodResult& result) { plugin->handle(call, result); });
 }
 
 QString KeyValueStorePlugin::defaultFilePath() {
@@ -82,7 +82,9 @@ KeyValueStorePlugin::KeyValueStorePlugin(QString filePath, QObject* parent)
         connect(application, &QCoreApplication::aboutToQuit, this, &KeyValueStorePlugin::flushAndWait);
 }
 
-KeyValueStorePlugin::~KeyValueStorePlugin() { flushAndWait(); }
+KeyValueStorePlugin::~KeyValueStorePlugin() {
+    flushAndWait();
+}
 
 void KeyValueStorePlugin::handle(const tessa::MethodCall& call, const tessa::MethodResult& result) {
     ensureLoaded();
@@ -108,8 +110,9 @@ void KeyValueStorePlugin::handle(const tessa::MethodCall& call, const tessa::Met
         for (auto it = writes.begin(); it != writes.end(); ++it) {
             const std::optional<QVariant> value = it.value().isValid() ? storedValue(it.value()) : QVariant();
             if (!value) {
-                result.error(QStringLiteral("bad-arguments"),
-                             QStringLiteral("apply: \"%1\" is not an integer, a text or a list of texts").arg(it.key()));
+                result.error(
+                    QStringLiteral("bad-arguments"),
+                    QStringLiteral("apply: \"%1\" is not an integer, a text or a list of texts").arg(it.key()));
                 return;
             }
             checked.insert(it.key(), *value);
@@ -190,13 +193,13 @@ void KeyValueStorePlugin::flush() {
     _dirty = false;
     // Each snapshot is a whole file; one that a newer snapshot has overtaken is skipped.
     const quint64 snapshot = ++*_latestSnapshot;
-    _writer.start([bytes = key_value_store_file::encode(_values), path = _filePath,
-                   latest = _latestSnapshot, snapshot] {
-        if (snapshot != latest->load()) return;
-        QString error;
-        if (!key_value_store_file::writeAtomically(path, bytes, &error))
-            std::fprintf(stderr, "key-value store: cannot write %s: %s\n", qPrintable(path), qPrintable(error));
-    });
+    _writer.start(
+        [bytes = key_value_store_file::encode(_values), path = _filePath, latest = _latestSnapshot, snapshot] {
+            if (snapshot != latest->load()) return;
+            QString error;
+            if (!key_value_store_file::writeAtomically(path, bytes, &error))
+                std::fprintf(stderr, "key-value store: cannot write %s: %s\n", qPrintable(path), qPrintable(error));
+        });
 }
 
 void KeyValueStorePlugin::flushAndWait() {

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <tessa/engine/plugin_registry.h>
+
 #include <QThreadPool>
 #include <QTimer>
 #include <QVariantMap>
 #include <atomic>
 #include <memory>
-#include <tessa/engine/plugin_registry.h>
 
 namespace host {
 

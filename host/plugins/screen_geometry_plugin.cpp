@@ -22,9 +22,9 @@ QVariantMap displayToMap(const QScreen* screen) {
 
 void ScreenGeometryPlugin::registerWithRegistrar(tessa::PluginRegistrar* registrar) {
     auto* plugin = new ScreenGeometryPlugin(registrar);
-    registrar->setMethodCallHandler(kChannel, [plugin](const tessa::MethodCall& call, const tessa::MethodResult& result) {
-        plugin->handle(call, result);
-    });
+    registrar->setMethodCallHandler(
+        kChannel,
+        [plugin](const tessa::MethodCall& call, const tessa::MethodResult& result) { plugin->handle(call, result); });
 }
 
 void ScreenGeometryPlugin::handle(const tessa::MethodCall& call, const tessa::MethodResult& result) {

@@ -13,7 +13,9 @@ struct StatementDeleter {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
-QString lastError(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+QString lastError(sqlite3* db) {
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
 
 // Prepares `sql` and binds `arguments` in order. Returns null and sets `error` on failure.
 Statement prepare(sqlite3* db, const QString& sql, const QVariantList& arguments, QString& error) {
@@ -81,9 +83,9 @@ QVariant columnValue(sqlite3_stmt* statement, int column) {
 
 void SqlitePlugin::registerWithRegistrar(tessa::PluginRegistrar* registrar) {
     auto* plugin = new SqlitePlugin(registrar);
-    registrar->setMethodCallHandler(kChannel, [plugin](const tessa::MethodCall& call, const tessa::MethodResult& result) {
-        plugin->handle(call, result);
-    });
+    registrar->setMethodCallHandler(
+        kChannel,
+        [plugin](const tessa::MethodCall& call, const tessa::MethodResult& result) { plugin->handle(call, result); });
 }
 
 SqlitePlugin::~SqlitePlugin() {
@@ -98,7 +100,8 @@ void SqlitePlugin::handle(const tessa::MethodCall& call, const tessa::MethodResu
         const QString path = args.value("path").toString();
         if (path.isEmpty()) return result.error(code, QStringLiteral("no database path given"));
         sqlite3* db = nullptr;
-        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const int rc =
+            sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
             const QString message = db ? lastError(db) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_close_v2(db);
@@ -116,7 +119,8 @@ void SqlitePlugin::handle(const tessa::MethodCall& call, const tessa::MethodResu
         _databases.remove(args.value("id").toLongLong());
         return result.success();
     }
-    if (call.method != QLatin1String("execute") && call.method != QLatin1String("query")) return result.notImplemented();
+    if (call.method != QLatin1String("execute") && call.method != QLatin1String("query"))
+        return result.notImplemented();
     if (!db) return result.error(code, QStringLiteral("no open database with this id"));
 
     QString error;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QHash>
 #include <tessa/engine/plugin_registry.h>
+
+#include <QHash>
 
 struct sqlite3;
 

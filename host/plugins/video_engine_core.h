@@ -1,10 +1,11 @@
 #pragma once
 
+#include <tessa/engine/method_channel.h>
+#include <tessa/engine/texture.h>
+
 #include <QObject>
 #include <QString>
 #include <memory>
-#include <tessa/engine/method_channel.h>
-#include <tessa/engine/texture.h>
 
 namespace host {
 

@@ -1,5 +1,9 @@
 #include "video_engine_instance.h"
 
+#include <mpv/client.h>
+#include <mpv/render.h>
+#include <tessa/engine/event_stream.h>
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
@@ -7,9 +11,6 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <cmath>
-#include <mpv/client.h>
-#include <mpv/render.h>
-#include <tessa/engine/event_stream.h>
 
 #include "video_engine_plugin.h"
 
@@ -34,14 +35,18 @@ void onRenderUpdate(void* context) {
                               Qt::QueuedConnection);
 }
 
-void setOption(mpv_handle* core, const char* name, const char* value) { mpv_set_option_string(core, name, value); }
+void setOption(mpv_handle* core, const char* name, const char* value) {
+    mpv_set_option_string(core, name, value);
+}
 
 }  // namespace
 
 VideoEngineInstance::VideoEngineInstance(qint64 playerId, QString path, std::shared_ptr<tessa::Texture> texture)
     : _playerId(playerId), _path(std::move(path)), _texture(std::move(texture)) {}
 
-VideoEngineInstance::~VideoEngineInstance() { release(); }
+VideoEngineInstance::~VideoEngineInstance() {
+    release();
+}
 
 void VideoEngineInstance::start(const tessa::MethodResult& result, qint64 textureId) {
     _core = mpv_create();
@@ -122,7 +127,9 @@ void VideoEngineInstance::initialize(const tessa::MethodResult& result) {
     commandAsync({"loadfile", path.constData(), "replace"});
 }
 
-void VideoEngineInstance::value(const tessa::MethodResult& result) { result.success(currentValue()); }
+void VideoEngineInstance::value(const tessa::MethodResult& result) {
+    result.success(currentValue());
+}
 
 void VideoEngineInstance::play(const tessa::MethodResult& result) {
     if (!_initialized) {
@@ -166,7 +173,8 @@ void VideoEngineInstance::seekTo(qint64 position, const tessa::MethodResult& res
 
 void VideoEngineInstance::release() {
     if (!_core) return;
-    for (quint64 property : {kTimePos, kPause, kDuration, kEofReached, kVideoParams}) mpv_unobserve_property(_core, property);
+    for (quint64 property : {kTimePos, kPause, kDuration, kEofReached, kVideoParams})
+        mpv_unobserve_property(_core, property);
     mpv_set_wakeup_callback(_core, nullptr, nullptr);
     if (_render) mpv_render_context_set_update_callback(_render, nullptr, nullptr);
     disconnect(_texture.get(), nullptr, this, nullptr);
@@ -195,7 +203,8 @@ void VideoEngineInstance::release() {
     _render = nullptr;
     _core = nullptr;
     // The texture is a UI-thread object: its last reference must go there.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [texture = std::move(_texture)] {}, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [texture = std::move(_texture)] {}, Qt::QueuedConnection);
 }
 
 void VideoEngineInstance::drainEvents() {
@@ -232,7 +241,8 @@ void VideoEngineInstance::handleEvent(const mpv_event& event) {
             const auto* end = static_cast<const mpv_event_end_file*>(event.data);
             if (_initializing)
                 failInitialize(end->reason == MPV_END_FILE_REASON_ERROR
-                                   ? QStringLiteral("cannot open as a video: ") + QString::fromUtf8(mpv_error_string(end->error))
+                                   ? QStringLiteral("cannot open as a video: ") +
+                                         QString::fromUtf8(mpv_error_string(end->error))
                                    : QStringLiteral("cannot open as a video"));
             break;
         }
@@ -455,10 +465,10 @@ quint64 VideoEngineInstance::setPauseAsync(bool pause) {
 }
 
 QVariantMap VideoEngineInstance::currentValue() {
-    return {{QStringLiteral("playerId"), _playerId},      {QStringLiteral("seq"), ++_seq},
-            {QStringLiteral("duration"), _duration},      {QStringLiteral("position"), _position},
-            {QStringLiteral("isPlaying"), _playing},      {QStringLiteral("isInitialized"), _initialized},
-            {QStringLiteral("width"), _width},            {QStringLiteral("height"), _height}};
+    return {{QStringLiteral("playerId"), _playerId}, {QStringLiteral("seq"), ++_seq},
+            {QStringLiteral("duration"), _duration}, {QStringLiteral("position"), _position},
+            {QStringLiteral("isPlaying"), _playing}, {QStringLiteral("isInitialized"), _initialized},
+            {QStringLiteral("width"), _width},       {QStringLiteral("height"), _height}};
 }
 
 void VideoEngineInstance::sendValue() {
@@ -474,7 +484,7 @@ qint64 VideoEngineInstance::toMicroseconds(double seconds) const {
 }  // namespace host
 
 // The engine library's entry point, resolved by the plug-in when it loads the library.
-extern "C" Q_DECL_EXPORT host::VideoEngineCore* tessa_create_video_engine_core(qint64 playerId, const QString& path,
-                                                                             std::shared_ptr<tessa::Texture> texture) {
+extern "C" Q_DECL_EXPORT host::VideoEngineCore* tessa_create_video_engine_core(
+    qint64 playerId, const QString& path, std::shared_ptr<tessa::Texture> texture) {
     return new host::VideoEngineInstance(playerId, path, std::move(texture));
 }

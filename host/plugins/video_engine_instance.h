@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <map>
-#include <QObject>
-#include <QString>
-#include <memory>
-#include <optional>
 #include <tessa/engine/method_channel.h>
 #include <tessa/engine/texture.h>
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "video_engine_core.h"

@@ -1,18 +1,21 @@
 #include "video_engine_plugin.h"
 
+#include <tessa/engine/frame_scheduler.h>
+#include <tessa/engine/texture.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QLibrary>
 #include <QMetaObject>
 #include <QThreadPool>
-#include <tessa/engine/frame_scheduler.h>
-#include <tessa/engine/texture.h>
 
 namespace host {
 
 namespace {
-qint64 playerIdOf(const QVariant& arguments) { return arguments.toMap().value(QStringLiteral("playerId")).toLongLong(); }
+qint64 playerIdOf(const QVariant& arguments) {
+    return arguments.toMap().value(QStringLiteral("playerId")).toLongLong();
+}
 }  // namespace
 
 void VideoEnginePlugin::registerWithRegistrar(tessa::PluginRegistrar* registrar) {
@@ -20,14 +23,14 @@ void VideoEnginePlugin::registerWithRegistrar(tessa::PluginRegistrar* registrar)
     // The engine library loads in the background once the window is up, so that the
     // first open costs what every later one costs.
     if (QWidget* view = registrar->view()) view->installEventFilter(plugin);
-    registrar->setMethodCallHandler(kChannel, [plugin = QPointer(plugin)](const tessa::MethodCall& call,
-                                                                          const tessa::MethodResult& result) {
-        if (!plugin) {
-            result.error(QStringLiteral("engine"), QStringLiteral("the video engine is gone"));
-            return;
-        }
-        plugin->handle(call, result);
-    });
+    registrar->setMethodCallHandler(
+        kChannel, [plugin = QPointer(plugin)](const tessa::MethodCall& call, const tessa::MethodResult& result) {
+            if (!plugin) {
+                result.error(QStringLiteral("engine"), QStringLiteral("the video engine is gone"));
+                return;
+            }
+            plugin->handle(call, result);
+        });
 }
 
 VideoEnginePlugin::VideoEnginePlugin(QObject* parent) : QObject(parent) {
@@ -98,14 +101,14 @@ void VideoEnginePlugin::create(const QString& path, const tessa::MethodResult& r
 void VideoEnginePlugin::loadEngine() {
     if (_loadingEngine || _createCore) return;
     _loadingEngine = true;
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kVideoEngineLibrary));
+    const QString path =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kVideoEngineLibrary));
     // Loading libmpv and its dependencies takes a while: never on the UI thread.
     QThreadPool::globalInstance()->start([plugin = QPointer(this), path] {
         QLibrary library(path);  // stays loaded for the rest of the process
         CreateVideoEngineCore factory = nullptr;
         QString error;
-        if (library.load())
-            factory = reinterpret_cast<CreateVideoEngineCore>(library.resolve(kCreateVideoEngineCore));
+        if (library.load()) factory = reinterpret_cast<CreateVideoEngineCore>(library.resolve(kCreateVideoEngineCore));
         if (!factory) error = library.errorString();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -136,8 +139,8 @@ void VideoEnginePlugin::createNow(const QString& path, const tessa::MethodResult
     instance->moveToThread(&_engineThread);
     _instances.insert(id, instance);
     _textures.insert(id, textureId);
-    QMetaObject::invokeMethod(instance, [instance, result, textureId] { instance->start(result, textureId); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        instance, [instance, result, textureId] { instance->start(result, textureId); }, Qt::QueuedConnection);
 }
 
 void VideoEnginePlugin::dispose(qint64 playerId, Qt::ConnectionType connection) {

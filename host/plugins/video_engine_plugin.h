@@ -1,10 +1,11 @@
 #pragma once
 
+#include <tessa/engine/plugin_registry.h>
+
 #include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QThread>
-#include <tessa/engine/plugin_registry.h>
 
 #include "video_engine_core.h"
 

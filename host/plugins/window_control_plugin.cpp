@@ -16,9 +16,9 @@ QVariantMap rectToMap(const QRect& rect) {
 
 void WindowControlPlugin::registerWithRegistrar(tessa::PluginRegistrar* registrar) {
     auto* plugin = new WindowControlPlugin(registrar->view() ? registrar->view()->window() : nullptr, registrar);
-    registrar->setMethodCallHandler(kChannel, [plugin](const tessa::MethodCall& call, const tessa::MethodResult& result) {
-        plugin->handle(call, result);
-    });
+    registrar->setMethodCallHandler(
+        kChannel,
+        [plugin](const tessa::MethodCall& call, const tessa::MethodResult& result) { plugin->handle(call, result); });
 }
 
 void WindowControlPlugin::handle(const tessa::MethodCall& call, const tessa::MethodResult& result) {
@@ -39,8 +39,8 @@ void WindowControlPlugin::handle(const tessa::MethodCall& call, const tessa::Met
         return result.success();
     }
     if (m == QLatin1String("getTitleBarStyle"))
-        return result.success(QVariantMap{{"titleBarStyle", _titleBarStyle},
-                                          {"windowButtonVisibility", _windowButtonVisibility}});
+        return result.success(
+            QVariantMap{{"titleBarStyle", _titleBarStyle}, {"windowButtonVisibility", _windowButtonVisibility}});
     if (m == QLatin1String("isFullScreen")) return result.success(w->isFullScreen());
     if (m == QLatin1String("setFullScreen")) {
         args.value("isFullScreen").toBool() ? w->setWindowState(w->windowState() | Qt::WindowFullScreen)
@@ -82,8 +82,10 @@ void WindowControlPlugin::handle(const tessa::MethodCall& call, const tessa::Met
         w->setMaximumSize(args.value("width").toInt(), args.value("height").toInt());
         return result.success();
     }
-    if (m == QLatin1String("getMinimumSize")) return result.success(QVariantMap{{"width", w->minimumWidth()}, {"height", w->minimumHeight()}});
-    if (m == QLatin1String("getMaximumSize")) return result.success(QVariantMap{{"width", w->maximumWidth()}, {"height", w->maximumHeight()}});
+    if (m == QLatin1String("getMinimumSize"))
+        return result.success(QVariantMap{{"width", w->minimumWidth()}, {"height", w->minimumHeight()}});
+    if (m == QLatin1String("getMaximumSize"))
+        return result.success(QVariantMap{{"width", w->maximumWidth()}, {"height", w->maximumHeight()}});
     if (m == QLatin1String("setBackgroundColor")) {
         const QColor color(args.value("red").toInt(), args.value("green").toInt(), args.value("blue").toInt(),
                            args.value("alpha").toInt());

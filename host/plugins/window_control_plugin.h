@@ -1,8 +1,9 @@
 #pragma once
 
+#include <tessa/engine/plugin_registry.h>
+
 #include <QPointer>
 #include <QWidget>
-#include <tessa/engine/plugin_registry.h>
 
 namespace host {
 

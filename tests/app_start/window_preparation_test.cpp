@@ -1,20 +1,17 @@
 #include <gtest/gtest.h>
-
-#include "support/event_loop.h"
+#include <tessa/engine/method_channel.h>
+#include <tessa/engine/unawaited.h>
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
-#include <tessa/engine/method_channel.h>
-#include <tessa/engine/unawaited.h>
 
 #include "main.h"
 #include "platform/system_chrome.h"
 #include "platform/window_manager.h"
+#include "support/event_loop.h"
 
 namespace {
-
-
 
 // A scripted window control: records each call and answers from a small window model.
 struct FakeWindow {
@@ -39,7 +36,8 @@ struct FakeWindow {
                 if (m == "unmaximize") maximized = false;
                 if (m == "restore") minimized = false;
                 if (m == "getBounds")
-                    return result.success(QVariantMap{{"x", bounds.x()}, {"y", bounds.y()}, {"width", bounds.width()}, {"height", bounds.height()}});
+                    return result.success(QVariantMap{
+                        {"x", bounds.x()}, {"y", bounds.y()}, {"width", bounds.width()}, {"height", bounds.height()}});
                 if (m == "setBounds") {
                     if (a.contains("width")) bounds.setSize(QSize(a["width"].toInt(), a["height"].toInt()));
                     if (a.contains("x")) bounds.moveTopLeft(QPoint(a["x"].toInt(), a["y"].toInt()));
@@ -51,9 +49,10 @@ struct FakeWindow {
             });
         tessa::ChannelRegistry::instance().setHandler(
             "tessa/screen_geometry", [](const tessa::MethodCall& call, const tessa::MethodResult& result) {
-                const QVariantMap display{{"id", "d"},
-                                          {"bounds", QVariantMap{{"x", 0}, {"y", 0}, {"width", 1920}, {"height", 1080}}},
-                                          {"visibleBounds", QVariantMap{{"x", 0}, {"y", 40}, {"width", 1920}, {"height", 1040}}}};
+                const QVariantMap display{
+                    {"id", "d"},
+                    {"bounds", QVariantMap{{"x", 0}, {"y", 0}, {"width", 1920}, {"height", 1080}}},
+                    {"visibleBounds", QVariantMap{{"x", 0}, {"y", 40}, {"width", 1920}, {"height", 1040}}}};
                 if (call.method == "getCursorScreenPoint") return result.success(QVariantMap{{"x", 5}, {"y", 5}});
                 if (call.method == "getAllDisplays") return result.success(QVariantList{display});
                 result.success(display);
@@ -61,13 +60,14 @@ struct FakeWindow {
     }
 };
 
-
 QCoro::Task<> showThenFocus() {
     co_await app::WindowManager::show();
     co_await app::WindowManager::focus();
 }
 
-QCoro::Task<> prepare() { return app::WindowManager::waitUntilReadyToShow(app::startWindowOptions(), showThenFocus); }
+QCoro::Task<> prepare() {
+    return app::WindowManager::waitUntilReadyToShow(app::startWindowOptions(), showThenFocus);
+}
 
 TEST(WindowPreparation, StepsInOrderWithTheStartOptions) {
     FakeWindow window;
@@ -107,7 +107,8 @@ TEST(WindowPreparation, AFailingStepStopsTheRestAndSurfacesAsAnUnhandledError) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(window.calls.last(), "setMinimumSize");
     EXPECT_FALSE(window.calls.contains("show"));
-    EXPECT_NE(err.find("Unhandled Exception: PlatformException(window, cannot setMinimumSize)"), std::string::npos) << err;
+    EXPECT_NE(err.find("Unhandled Exception: PlatformException(window, cannot setMinimumSize)"), std::string::npos)
+        << err;
 }
 
 // The preparation main starts: a failed step is reported, and the window is shown anyway.
@@ -124,8 +125,10 @@ TEST(StartWindowPreparation, AFailedStepIsReportedThenTheWindowIsShownAnyway) {
     tessa::unawaited(run());
     ASSERT_TRUE(testing_support::runUntil([&] { return finished; }));
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(window.calls.mid(window.calls.indexOf("setMinimumSize")), (QStringList{"setMinimumSize", "show", "focus"}));
-    EXPECT_NE(err.find("Unhandled Exception: PlatformException(window, cannot setMinimumSize)"), std::string::npos) << err;
+    EXPECT_EQ(window.calls.mid(window.calls.indexOf("setMinimumSize")),
+              (QStringList{"setMinimumSize", "show", "focus"}));
+    EXPECT_NE(err.find("Unhandled Exception: PlatformException(window, cannot setMinimumSize)"), std::string::npos)
+        << err;
     EXPECT_EQ(err.find("cannot be shown"), std::string::npos) << err;
 }
 
@@ -148,7 +151,8 @@ TEST(StartWindowPreparation, AWindowThatCannotBeShownEndsTheApplicationWithAMess
     EXPECT_TRUE(finished);
     EXPECT_EQ(window.calls.count("show"), 2);
     EXPECT_NE(err.find("Unhandled Exception: PlatformException(window, cannot show)"), std::string::npos) << err;
-    EXPECT_NE(err.find("The window cannot be shown (PlatformException(window, cannot show)); quitting."), std::string::npos)
+    EXPECT_NE(err.find("The window cannot be shown (PlatformException(window, cannot show)); quitting."),
+              std::string::npos)
         << err;
 }
 

@@ -53,8 +53,7 @@ struct ResumeCase {
     bool handle;   // playerHandle(url()) instead of resumeVideo()
 };
 
-class ResumeWithoutAVideo : public ControllerMends,
-                            public ::testing::WithParamInterface<ResumeCase> {};
+class ResumeWithoutAVideo : public ControllerMends, public ::testing::WithParamInterface<ResumeCase> {};
 
 // A failed or still-opening instance has nothing to play: neither operation reports playing.
 TEST_P(ResumeWithoutAVideo, NeverReportsPlaying) {
@@ -69,8 +68,7 @@ TEST_P(ResumeWithoutAVideo, NeverReportsPlaying) {
     settle();
     engineLog.clear();
     states.clear();
-    finish(c.handle ? VideoPlayerUtils::playerHandle(VideoPlayerUtils::url())
-                    : VideoPlayerUtils::resumeVideo());
+    finish(c.handle ? VideoPlayerUtils::playerHandle(VideoPlayerUtils::url()) : VideoPlayerUtils::resumeVideo());
     settle();
     EXPECT_TRUE(states.empty());
     EXPECT_EQ(count(QStringLiteral("play")), 0);
@@ -95,9 +93,8 @@ TEST_F(ControllerMends, AnInitialisedVideoStillResumesAndToggles) {
     finish(VideoPlayerUtils::resumeVideo());
     finish(VideoPlayerUtils::playerHandle(VideoPlayerUtils::url()));
     finish(VideoPlayerUtils::playerHandle(VideoPlayerUtils::url()));
-    EXPECT_EQ(states,
-              (std::vector<VideoPlayerState>{VideoPlayerState::paused, VideoPlayerState::playing,
-                                             VideoPlayerState::paused, VideoPlayerState::playing}));
+    EXPECT_EQ(states, (std::vector<VideoPlayerState>{VideoPlayerState::paused, VideoPlayerState::playing,
+                                                     VideoPlayerState::paused, VideoPlayerState::playing}));
 }
 
 }  // namespace

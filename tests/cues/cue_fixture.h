@@ -53,8 +53,7 @@ public:
         std::vector<app::DirectoryEntry> entries;
         for (const QString& path : files)
             if (path.startsWith(directory + QLatin1Char('/'))) entries.push_back({path, true});
-        std::sort(entries.begin(), entries.end(),
-                  [](const auto& a, const auto& b) { return a.path < b.path; });
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
         co_return entries;
     }
     QCoro::Task<> copy(QString, QString target) override {
@@ -64,8 +63,7 @@ public:
     QCoro::Task<bool> exists(QString path) override { co_return files.contains(path); }
     QCoro::Task<> remove(QString path) override {
         if (gate) co_await gate->future();
-        if (failingRemovals.contains(path))
-            throw app::FileSystemError(QStringLiteral("Permission denied: ") + path);
+        if (failingRemovals.contains(path)) throw app::FileSystemError(QStringLiteral("Permission denied: ") + path);
         files.remove(path);
         removed << path;
         co_return;
@@ -103,23 +101,19 @@ protected:
         static auto* plugin = new host::KeyValueStorePlugin(dir.filePath("settings.json"), nullptr);
         tessa::ChannelRegistry::instance().setHandler(
             host::KeyValueStorePlugin::kChannel,
-            [](const tessa::MethodCall& call, const tessa::MethodResult& result) {
-                plugin->handle(call, result);
-            });
+            [](const tessa::MethodCall& call, const tessa::MethodResult& result) { plugin->handle(call, result); });
     }
 
     void SetUp() override {
-        for (const QString& key :
-             {QStringLiteral("click_key"), QStringLiteral("click_key_null"),
-              QStringLiteral("click_key_lesson"), QStringLiteral("click_key_other")})
+        for (const QString& key : {QStringLiteral("click_key"), QStringLiteral("click_key_null"),
+                                   QStringLiteral("click_key_lesson"), QStringLiteral("click_key_other")})
             await(ZelPreferenceDBManager::removeData(key));
         auto fileSystem = std::make_unique<ScriptedFileSystem>();
         files = fileSystem.get();
         app::FileSystem::setInstance(std::move(fileSystem));
         app::DocumentsDirectory::setSource([this]() -> QCoro::Task<QString> {
             if (documentsFail)
-                throw tessa::PlatformError(QStringLiteral("no-documents"),
-                                           QStringLiteral("cannot be read"));
+                throw tessa::PlatformError(QStringLiteral("no-documents"), QStringLiteral("cannot be read"));
             co_return kDocuments;
         });
         app::Console::setSink([this](const QString& line) { console << line; });
@@ -135,8 +129,7 @@ protected:
                     engineLog << QStringLiteral("seek %1 @%2")
                                      .arg(args.value(QStringLiteral("position")).toLongLong())
                                      .arg(page ? page->repeatCount : -1);
-                else if (call.method == QLatin1String("pause") ||
-                         call.method == QLatin1String("play"))
+                else if (call.method == QLatin1String("pause") || call.method == QLatin1String("play"))
                     engineLog << call.method;
                 if (call.method == QLatin1String("seekTo") && holdAllSeeks) {
                     heldSeeks.push_back({call, result});

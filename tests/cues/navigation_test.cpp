@@ -19,9 +19,7 @@ namespace {
 class TallRows : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-        return QSize(100, 120);
-    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(100, 120); }
 };
 
 void sendKey(QWidget* to, int key, const QString& text = {}) {
@@ -42,8 +40,7 @@ protected:
     // 30 cues numbered 1 … 30 with duplicated 5s at positions 4 and 6; a list that shows 3 rows.
     void showCues() {
         std::vector<Subtitle> cues;
-        for (int i = 0; i < 30; ++i)
-            cues.emplace_back(i == 6 ? 5 : i + 1, 0us, 0us, QStringLiteral("line %1").arg(i));
+        for (int i = 0; i < 30; ++i) cues.emplace_back(i == 6 ? 5 : i + 1, 0us, 0us, QStringLiteral("line %1").arg(i));
         page->subtitles = cues;
         page->build();
         if (page->listScroller.hasClients()) {
@@ -116,20 +113,21 @@ TEST_P(JumpToItem, ScrollsTheFirstMatchingRowToTheTop) {
     page->listScroller.jumpTo(600);
     page->_jumpToItem(GetParam().text);
     EXPECT_EQ(console, QStringList{GetParam().text});
-    const double expected = GetParam().offset == kStays ? 600 : GetParam().offset == kEnd ? endOffset() : GetParam().offset;
+    const double expected = GetParam().offset == kStays ? 600
+                            : GetParam().offset == kEnd ? endOffset()
+                                                        : GetParam().offset;
     EXPECT_LT(3 * 120, endOffset());
     EXPECT_EQ(offset(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, JumpToItem,
-    ::testing::Values(JumpCase{"firstRow", "1", 0}, JumpCase{"fourthRow", "4", 3 * 120},
-                      JumpCase{"duplicateFirstWins", "5", 4 * 120},
-                      JumpCase{"leadingZero", "05", 0}, JumpCase{"leadingSpace", " 5", 0},
-                      JumpCase{"notANumber", "abc", 0}, JumpCase{"beyondTheLastCue", "999", 0},
-                      JumpCase{"lastRowClampedToTheEnd", "30", kEnd},
-                      JumpCase{"emptyMovesNothing", "", kStays}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, JumpToItem,
+                         ::testing::Values(JumpCase{"firstRow", "1", 0}, JumpCase{"fourthRow", "4", 3 * 120},
+                                           JumpCase{"duplicateFirstWins", "5", 4 * 120},
+                                           JumpCase{"leadingZero", "05", 0}, JumpCase{"leadingSpace", " 5", 0},
+                                           JumpCase{"notANumber", "abc", 0}, JumpCase{"beyondTheLastCue", "999", 0},
+                                           JumpCase{"lastRowClampedToTheEnd", "30", kEnd},
+                                           JumpCase{"emptyMovesNothing", "", kStays}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Navigation, JumpWithoutCuesMovesNothing) {
     page->_jumpToItem(QStringLiteral("5"));
@@ -151,8 +149,7 @@ class Locate : public Navigation, public ::testing::WithParamInterface<LocateCas
 TEST_P(Locate, JumpsToTheRememberedCueOrSaysThereIsNone) {
     const LocateCase c = GetParam();
     showCues();
-    if (!c.clickKey.isEmpty())
-        await(ZelPreferenceDBManager::saveData(QStringLiteral("click_key"), c.clickKey));
+    if (!c.clickKey.isEmpty()) await(ZelPreferenceDBManager::saveData(QStringLiteral("click_key"), c.clickKey));
     if (!c.recordKey.isEmpty()) await(ZelPreferenceDBManager::saveData(c.recordKey, c.recorded));
     page->listScroller.jumpTo(240);
     testing_support::finish(page->_onSearchAutoPressed());
@@ -163,12 +160,11 @@ TEST_P(Locate, JumpsToTheRememberedCueOrSaysThereIsNone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, Locate,
-    ::testing::Values(
-        LocateCase{"nothingStored", "", "", 0, {"无记录"}, 240},
-        LocateCase{"noNameUsesNull", "", "click_key_null", 12, {"12"}, 11 * 120},
-        LocateCase{"byTheStoredName", "lesson", "click_key_lesson", 5, {"5"}, 4 * 120},
-        LocateCase{"otherNamesRecordIsNotRead", "lesson", "click_key_null", 9, {"无记录"}, 240},
-        LocateCase{"recordOfAMissingCueGoesToTop", "lesson", "click_key_lesson", 77, {"77"}, 0}),
+    ::testing::Values(LocateCase{"nothingStored", "", "", 0, {"无记录"}, 240},
+                      LocateCase{"noNameUsesNull", "", "click_key_null", 12, {"12"}, 11 * 120},
+                      LocateCase{"byTheStoredName", "lesson", "click_key_lesson", 5, {"5"}, 4 * 120},
+                      LocateCase{"otherNamesRecordIsNotRead", "lesson", "click_key_null", 9, {"无记录"}, 240},
+                      LocateCase{"recordOfAMissingCueGoesToTop", "lesson", "click_key_lesson", 77, {"77"}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Navigation, LocateAfterATapBringsThatCueToTheTop) {
@@ -218,14 +214,12 @@ TEST_P(NumberDialog, ConfirmsAndJumps) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, NumberDialog,
-    ::testing::Values(
-        DialogCase{"number", "5", false, false, "", {"输入的数字: 5", "5"}, 4 * 120},
-        DialogCase{
-            "returnActsAsConfirm", "12", true, false, "", {"输入的数字: 12", "12"}, 11 * 120},
-        DialogCase{"emptyStaysOpen", "", false, true, "请输入数字", {}, 0},
-        DialogCase{"emptyByReturn", "", true, true, "请输入数字", {}, 0},
-        DialogCase{"leadingZeroGoesToTop", "05", false, false, "", {"输入的数字: 05", "05"}, 0},
-        DialogCase{"lettersGoToTop", "abc", false, false, "", {"输入的数字: abc", "abc"}, 0}),
+    ::testing::Values(DialogCase{"number", "5", false, false, "", {"输入的数字: 5", "5"}, 4 * 120},
+                      DialogCase{"returnActsAsConfirm", "12", true, false, "", {"输入的数字: 12", "12"}, 11 * 120},
+                      DialogCase{"emptyStaysOpen", "", false, true, "请输入数字", {}, 0},
+                      DialogCase{"emptyByReturn", "", true, true, "请输入数字", {}, 0},
+                      DialogCase{"leadingZeroGoesToTop", "05", false, false, "", {"输入的数字: 05", "05"}, 0},
+                      DialogCase{"lettersGoToTop", "abc", false, false, "", {"输入的数字: abc", "abc"}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Navigation, TheDialogKeepsItsTextAndCancelKeepsTheList) {

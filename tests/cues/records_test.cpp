@@ -14,14 +14,12 @@ using app::CustomBottomSheetContent;
 using app::FileDataModel;
 
 FileDataModel record(const QString& name) {
-    return FileDataModel{name, kDocuments + QLatin1Char('/') + name + QStringLiteral(".MP4"),
-                         std::nullopt};
+    return FileDataModel{name, kDocuments + QLatin1Char('/') + name + QStringLiteral(".MP4"), std::nullopt};
 }
 
 void mouse(QWidget* to, QEvent::Type type, QPoint at) {
     QMouseEvent event(type, QPointF(at), to->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                      Qt::NoModifier);
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(to, &event);
 }
 
@@ -61,17 +59,12 @@ protected:
         for (QLabel* l : in->findChildren<QLabel*>()) texts << l->text();
         return texts;
     }
-    bool has(const QString& key) {
-        return await(ZelPreferenceDBManager::getData(key, QString())).isValid();
-    }
-    bool hasNumber(const QString& key) {
-        return await(ZelPreferenceDBManager::getData(key, qint64(0))).isValid();
-    }
+    bool has(const QString& key) { return await(ZelPreferenceDBManager::getData(key, QString())).isValid(); }
+    bool hasNumber(const QString& key) { return await(ZelPreferenceDBManager::getData(key, qint64(0))).isValid(); }
 };
 
 TEST_F(Records, TheSheetNumbersItsRowsAndTakesSevenTenthsOfTheWindow) {
-    CustomBottomSheetContent* sheet =
-        openSheet({record("lesson"), record("第二课"), record("a < b")});
+    CustomBottomSheetContent* sheet = openSheet({record("lesson"), record("第二课"), record("a < b")});
     ASSERT_NE(sheet, nullptr);
     QAbstractItemModel* model = sheet->list()->model();
     ASSERT_EQ(model->rowCount(), 3);
@@ -135,8 +128,8 @@ TEST_F(Records, ALongPressAndConfirmDeleteTheRecord) {
     dialogButton(QStringLiteral("确定"))->click();
     ASSERT_TRUE(runUntil([&] { return dialog->isClosing(); }));
 
-    EXPECT_EQ(console, (QStringList{"确定操作被执行", "文件删除成功: /docs/lesson.MP4",
-                                    "文件删除成功: /docs/lesson.srt"}));
+    EXPECT_EQ(console,
+              (QStringList{"确定操作被执行", "文件删除成功: /docs/lesson.MP4", "文件删除成功: /docs/lesson.srt"}));
     EXPECT_EQ(files->removed, (QStringList{"/docs/lesson.MP4", "/docs/lesson.srt"}));
     EXPECT_TRUE(files->files.contains("/docs/other.MP4"));
     EXPECT_FALSE(has(QStringLiteral("click_key")));  // whichever video it named
@@ -186,8 +179,8 @@ TEST_F(Records, ConfirmWhileDeletingAndADialogClosedMeanwhile) {
     }));
     files->gate->complete();
     ASSERT_TRUE(runUntil([&] { return console.size() == 3; }));
-    EXPECT_EQ(console, (QStringList{"确定操作被执行", "文件删除成功: /docs/lesson.MP4",
-                                    "文件删除成功: /docs/lesson.srt"}));
+    EXPECT_EQ(console,
+              (QStringList{"确定操作被执行", "文件删除成功: /docs/lesson.MP4", "文件删除成功: /docs/lesson.srt"}));
 }
 
 struct DeleteCase {
@@ -222,11 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"/docs/lesson.MP4"},
                    false,
                    "删除文件时出错: Permission denied: /docs/lesson.MP4"},
-        DeleteCase{"noDocumentsDirectory",
-                   {},
-                   {},
-                   true,
-                   "删除文件时出错: PlatformException(no-documents, cannot be read)"}),
+        DeleteCase{
+            "noDocumentsDirectory", {}, {}, true, "删除文件时出错: PlatformException(no-documents, cannot be read)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Deleting the video that plays leaves the video and the cues alone.

@@ -36,17 +36,14 @@ TEST_F(Repeat, ThreeSeeksAtCountsZeroOneTwoThenAPause) {
     ASSERT_TRUE(waitForPause());
     const qint64 elapsed = clock.elapsed();
 
-    EXPECT_EQ(engineLog, (QStringList{seekLine(2s, 0), seekLine(2s, 1), seekLine(2s, 2),
-                                      QStringLiteral("pause")}));
+    EXPECT_EQ(engineLog, (QStringList{seekLine(2s, 0), seekLine(2s, 1), seekLine(2s, 2), QStringLiteral("pause")}));
     EXPECT_EQ(page->repeatCount, 3);
     EXPECT_FALSE(engine.player(id).playing);
     EXPECT_EQ(VideoPlayerUtils::state(), app::VideoPlayerState::paused);
     // Three waits of 400 ms lie between the tap and the pause; timers never run early.
     EXPECT_GE(elapsed, 3 * 400 - 5);
     // The cue is remembered for the current video ("click_key" holds nothing: "null").
-    EXPECT_EQ(await(ZelPreferenceDBManager::getData(QStringLiteral("click_key_null"), qint64(0)))
-                  .toLongLong(),
-              7);
+    EXPECT_EQ(await(ZelPreferenceDBManager::getData(QStringLiteral("click_key_null"), qint64(0))).toLongLong(), 7);
 }
 
 TEST_F(Repeat, TheCueRecordKeyFollowsTheStoredName) {
@@ -54,11 +51,8 @@ TEST_F(Repeat, TheCueRecordKeyFollowsTheStoredName) {
     await(ZelPreferenceDBManager::saveData(QStringLiteral("click_key"), QStringLiteral("lesson")));
     tap(cue(12, 0us, 0us));
     ASSERT_TRUE(waitForPause());
-    EXPECT_EQ(await(ZelPreferenceDBManager::getData(QStringLiteral("click_key_lesson"), qint64(0)))
-                  .toLongLong(),
-              12);
-    EXPECT_FALSE(await(ZelPreferenceDBManager::getData(QStringLiteral("click_key_null"), qint64(0)))
-                     .isValid());
+    EXPECT_EQ(await(ZelPreferenceDBManager::getData(QStringLiteral("click_key_lesson"), qint64(0))).toLongLong(), 12);
+    EXPECT_FALSE(await(ZelPreferenceDBManager::getData(QStringLiteral("click_key_null"), qint64(0))).isValid());
 }
 
 TEST_F(Repeat, ASecondTapTakesOver) {
@@ -71,8 +65,8 @@ TEST_F(Repeat, ASecondTapTakesOver) {
     tap(second);
     ASSERT_TRUE(waitForPause());
     settle();
-    EXPECT_EQ(engineLog, (QStringList{seekLine(10s, 0), seekLine(20s, 0), seekLine(20s, 1),
-                                      seekLine(20s, 2), QStringLiteral("pause")}));
+    EXPECT_EQ(engineLog, (QStringList{seekLine(10s, 0), seekLine(20s, 0), seekLine(20s, 1), seekLine(20s, 2),
+                                      QStringLiteral("pause")}));
     EXPECT_EQ(page->repeatCount, 3);
 }
 
@@ -86,8 +80,7 @@ TEST_F(Repeat, TwoTapsWithinMillisecondsLeaveOnlyTheLastRepeat) {
     settle();
     EXPECT_EQ(count(QStringLiteral("pause")), 1);
     ASSERT_EQ(engineLog.size(), 5);
-    EXPECT_EQ(engineLog.mid(2),
-              (QStringList{seekLine(20s, 1), seekLine(20s, 2), QStringLiteral("pause")}));
+    EXPECT_EQ(engineLog.mid(2), (QStringList{seekLine(20s, 1), seekLine(20s, 2), QStringLiteral("pause")}));
     EXPECT_EQ(count(QStringLiteral("seek 20000000")), 3);
 }
 
@@ -111,22 +104,20 @@ TEST_P(RepeatWaits, ThreeSeeksThenAPause) {
     ASSERT_TRUE(waitForPause());
     EXPECT_GE(clock.elapsed(), c.lowestMs);
     ASSERT_EQ(engineLog.size(), 4) << engineLog.join(QLatin1Char('|')).toStdString();
-    for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(engineLog[i].endsWith(QStringLiteral("@%1").arg(i))) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(engineLog[i].endsWith(QStringLiteral("@%1").arg(i))) << i;
     EXPECT_EQ(engineLog[3], QStringLiteral("pause"));
 }
 
 constexpr qint64 kMin = std::numeric_limits<qint64>::min();
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
 
-INSTANTIATE_TEST_SUITE_P(
-    Cues, RepeatWaits,
-    ::testing::Values(WaitCase{"zeroLength", 5'000'000, 5'000'000, 3 * 300 - 5},
-                      WaitCase{"endsJust300msBeforeStart", 5'300'000, 5'000'000, 0},
-                      WaitCase{"endsLongBeforeStart", 9'000'000, 1'000'000, 0},
-                      WaitCase{"endAtMinimumStartAtMaximum", kMax, kMin, 0},
-                      WaitCase{"negativeTimes", -2'000'000, -5'000'000, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cues, RepeatWaits,
+                         ::testing::Values(WaitCase{"zeroLength", 5'000'000, 5'000'000, 3 * 300 - 5},
+                                           WaitCase{"endsJust300msBeforeStart", 5'300'000, 5'000'000, 0},
+                                           WaitCase{"endsLongBeforeStart", 9'000'000, 1'000'000, 0},
+                                           WaitCase{"endAtMinimumStartAtMaximum", kMax, kMin, 0},
+                                           WaitCase{"negativeTimes", -2'000'000, -5'000'000, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A cue spanning all of 64 bits overflows a plain (end − start) + 300 ms; the wait is clamped
 // and the repeat waits instead of seeking in a tight loop. A newer tap still takes over.
@@ -162,8 +153,7 @@ TEST_F(Repeat, ATapWhileAVideoOpensReportsNoPlaying) {
     std::vector<app::VideoPlayerState> states;
     int key = 0;
     VideoPlayerUtils::statusListener(&key, [&](app::VideoPlayerState s) { states.push_back(s); });
-    auto opening =
-        testing_support::start(VideoPlayerUtils::playVideo(QStringLiteral("/docs/slow.MP4")));
+    auto opening = testing_support::start(VideoPlayerUtils::playVideo(QStringLiteral("/docs/slow.MP4")));
     settle();
     tap(cue(5, 1s, 1s));
     ASSERT_TRUE(runUntil([&] { return page->repeatCount == 3; }, 10'000));

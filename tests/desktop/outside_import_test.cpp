@@ -87,8 +87,7 @@ TEST_F(FromOutside, TwentyFilesAtOnceAreAllImportedAndTheLastVideoStays) {
     }
     drop(paths);
     ASSERT_TRUE(testing_support::runUntil(
-        [&] { return console.filter(QRegularExpression("^文件已复制到: ")).size() == 20 && overlayGone(); },
-        20000));
+        [&] { return console.filter(QRegularExpression("^文件已复制到: ")).size() == 20 && overlayGone(); }, 20000));
     for (const QString& path : paths) EXPECT_TRUE(QFile::exists(documents + "/" + QFileInfo(path).fileName()));
     EXPECT_EQ(stored(app::preference_keys::clickKey, QString()).toString(), "第9课");
     EXPECT_EQ(stored(app::preference_keys::videoKey, QStringList()).toStringList().size(), 10);

@@ -1,12 +1,14 @@
 // Keyboard study: the key table, the keys acting as the page's own controls, and the keys doing
 // nothing while a dialog, a sheet, a text input or the loading overlay has them.
+#include "widget/study_keys.h"
+
+#include <toolkit/dialog.h>
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
-#include <toolkit/dialog.h>
 
 #include "import/import_fixture.h"
-#include "widget/study_keys.h"
 
 namespace {
 
@@ -72,7 +74,9 @@ protected:
     toolkit::Navigator* navigator() const { return toolkit::Navigator::of(page); }
     // Before asserting that a key did nothing: lets whatever it might have started (two store
     // reads and a write, each a later turn) run to its end.
-    void drain() { testing_support::runUntil([] { return false; }, 100); }
+    void drain() {
+        testing_support::runUntil([] { return false; }, 100);
+    }
 };
 
 TEST_F(StudyKeys, RightLeftAndDownPlayTheCuesAroundTheOneTappedLast) {
@@ -112,7 +116,10 @@ TEST_F(StudyKeys, ControlKeysOpenTheImportSheetAndRunLocate) {
 
 TEST_F(StudyKeys, DoNothingUnderADialogASheetATextInputOrTheLoadingOverlay) {
     const std::vector<std::pair<const char*, std::function<void()>>> covers{
-        {"dialog", [&] { toolkit::showDialog(page, toolkit::DialogOptions{QStringLiteral("提示"), 16, nullptr, {}, true}); }},
+        {"dialog",
+         [&] {
+             toolkit::showDialog(page, toolkit::DialogOptions{QStringLiteral("提示"), 16, nullptr, {}, true});
+         }},
         {"sheet", [&] { page->_showImportSheet(); }},
         {"text input",
          [&] {

@@ -24,11 +24,33 @@ const QString kShots = QStringLiteral(E2E_SCREENSHOT_DIR);
 QString makeColourVideo(const QString& folder) {
     const QString path = folder + QStringLiteral("/Lesson 2.MP4");
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=black:s=320x180:r=25:d=10", "-f", "lavfi", "-i",
-                  "sine=frequency=440:duration=10", "-vf",
-                  "geq=r='30+60*mod(floor(T),4)':g='30+60*floor(floor(T)/4)':b='128'", "-c:v", "libx264", "-preset",
-                  "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", "-f", "mp4", path});
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v",
+                                            "error",
+                                            "-y",
+                                            "-f",
+                                            "lavfi",
+                                            "-i",
+                                            "color=c=black:s=320x180:r=25:d=10",
+                                            "-f",
+                                            "lavfi",
+                                            "-i",
+                                            "sine=frequency=440:duration=10",
+                                            "-vf",
+                                            "geq=r='30+60*mod(floor(T),4)':g='30+60*floor(floor(T)/4)':b='128'",
+                                            "-c:v",
+                                            "libx264",
+                                            "-preset",
+                                            "ultrafast",
+                                            "-g",
+                                            "25",
+                                            "-pix_fmt",
+                                            "yuv420p",
+                                            "-c:a",
+                                            "aac",
+                                            "-shortest",
+                                            "-f",
+                                            "mp4",
+                                            path});
     if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) return {};
     return path;
 }
@@ -51,8 +73,9 @@ int secondShown(const QImage& image) {
 
 // Cue 2 runs from 2.0 s to 3.5 s: each play shows second 2, then second 3 (up to 3.8 s).
 QByteArray lessonSrt() {
-    QByteArray srt = "1\n00:00:00,200 --> 00:00:00,800\nHello.\n\n"
-                     "2\n00:00:02,000 --> 00:00:03,500\n第二句 the second line\n\n";
+    QByteArray srt =
+        "1\n00:00:00,200 --> 00:00:00,800\nHello.\n\n"
+        "2\n00:00:02,000 --> 00:00:03,500\n第二句 the second line\n\n";
     for (int i = 3; i <= 12; ++i) {
         const int start = 4000 + (i - 3) * 500;
         srt += QStringLiteral("%1\n00:00:%2,%3 --> 00:00:%4,%5\nLine %1\n\n")

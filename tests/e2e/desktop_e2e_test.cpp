@@ -104,7 +104,8 @@ TEST_F(DesktopEndToEnd, ADroppedLessonIsImportedAndStudiedWithTheKeyboard) {
     QProcess source;
     ASSERT_TRUE(dragOnto(host, {srt, video}, source)) << "the drop was refused";
     const QString copiedSrt = host.documentsDirectory() + "/Lesson.srt";
-    ASSERT_TRUE(host.waitForConsoleLine("文件已复制到: " + copiedSrt)) << host.consoleLines().join("\n").toStdString() << host.errorOutput().toStdString();
+    ASSERT_TRUE(host.waitForConsoleLine("文件已复制到: " + copiedSrt))
+        << host.consoleLines().join("\n").toStdString() << host.errorOutput().toStdString();
     const QStringList lines = host.consoleLines();
     // The video first, then its subtitles, as the import sheet would.
     EXPECT_LT(lines.indexOf("视频路径 " + video + " "), lines.indexOf("视频字幕路径 " + srt + " "));

@@ -21,11 +21,10 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs, int pollMs) {
 
 XDisplay::XDisplay(QSize screen) {
     // -displayfd: the server picks a free display number and writes it once it accepts clients.
-    _server.start(
-        QStringLiteral("Xvfb"),
-        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-         QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-         QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    _server.start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                   QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!_server.waitForStarted(5000)) return;
     QByteArray out;
     QElapsedTimer timer;
@@ -44,15 +43,13 @@ XDisplay::~XDisplay() {
     _server.waitForFinished(2000);
 }
 
-std::optional<QByteArray> XDisplay::run(const QString& program, const QStringList& args,
-                                        int timeoutMs) const {
+std::optional<QByteArray> XDisplay::run(const QString& program, const QStringList& args, int timeoutMs) const {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), _name);
     process.setProcessEnvironment(env);
     process.start(program, args);
-    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return std::nullopt;
     return process.readAllStandardOutput();
 }
@@ -61,11 +58,7 @@ QImage XDisplay::grab(const QRect& rect) const {
     QStringList args{QStringLiteral("-window"), QStringLiteral("root")};
     if (!rect.isEmpty())
         args << QStringLiteral("-crop")
-             << QStringLiteral("%1x%2+%3+%4")
-                    .arg(rect.width())
-                    .arg(rect.height())
-                    .arg(rect.x())
-                    .arg(rect.y());
+             << QStringLiteral("%1x%2+%3+%4").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y());
     args << QStringLiteral("png:-");
     const std::optional<QByteArray> png = run(QStringLiteral("import"), args);
     return png ? QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32) : QImage();
@@ -92,8 +85,7 @@ bool HostSession::start(int timeoutMs, const QStringList& arguments) {
     for (const auto& [variable, folder] : folders) {
         const QString path = _home + QLatin1Char('/') + QLatin1String(folder);
         QDir().mkpath(path);
-        QFile::setPermissions(
-            path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         env.insert(QLatin1String(variable), path);
     }
     _lines.clear();
@@ -159,8 +151,7 @@ bool HostSession::waitForConsoleLine(const QString& line, int timeoutMs) {
     return waitForConsoleLine([&line](const QString& l) { return l == line; }, timeoutMs);
 }
 
-bool HostSession::waitForConsoleLine(const std::function<bool(const QString&)>& matches,
-                                     int timeoutMs) {
+bool HostSession::waitForConsoleLine(const std::function<bool(const QString&)>& matches, int timeoutMs) {
     return waitFor(
         [&] {
             _process.waitForReadyRead(20);
@@ -175,9 +166,8 @@ std::optional<QByteArray> HostSession::xdotool(const QStringList& args) const {
 }
 
 QStringList HostSession::visibleWindows() const {
-    const std::optional<QByteArray> out =
-        xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                 QString::number(_process.processId())});
+    const std::optional<QByteArray> out = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                   QStringLiteral("--pid"), QString::number(_process.processId())});
     if (!out) return {};
     return QString::fromLatin1(*out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
@@ -215,14 +205,14 @@ bool HostSession::waitForWindowGone(const QString& window, int timeoutMs) const 
 
 void HostSession::click(QPoint inWindow) const {
     const QPoint at = windowGeometry().topLeft() + inWindow;
-    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-             QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+             QStringLiteral("1")});
 }
 
 void HostSession::pressMouse(QPoint inWindow) const {
     const QPoint at = windowGeometry().topLeft() + inWindow;
-    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-             QStringLiteral("mousedown"), QStringLiteral("1")});
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("mousedown"),
+             QStringLiteral("1")});
 }
 
 void HostSession::releaseMouse() const {
@@ -247,8 +237,7 @@ QImage HostSession::grab(const QRect& rect) const {
     return _display.grab(area);
 }
 
-bool HostSession::waitUntilStill(const QRect& rect, const std::optional<QImage>& before,
-                                 int timeoutMs) const {
+bool HostSession::waitUntilStill(const QRect& rect, const std::optional<QImage>& before, int timeoutMs) const {
     QImage last = grab(rect);
     bool changed = !before || last != *before;
     return waitFor(

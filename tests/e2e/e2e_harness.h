@@ -15,7 +15,7 @@ namespace e2e {
 
 // A private X server (Xvfb) on a display number it picks itself, for as long as this lives.
 class XDisplay {
-  public:
+public:
     explicit XDisplay(QSize screen = QSize(1024, 900));
     ~XDisplay();
     XDisplay(const XDisplay&) = delete;
@@ -25,13 +25,12 @@ class XDisplay {
     QString name() const { return _name; }  // ":93"
 
     // Runs a program against this display; its standard output, or none when it failed.
-    std::optional<QByteArray> run(const QString& program, const QStringList& args,
-                                  int timeoutMs = 10000) const;
+    std::optional<QByteArray> run(const QString& program, const QStringList& args, int timeoutMs = 10000) const;
     // The screen inside `rect` (screen coordinates), or the whole screen for an empty rect.
     QImage grab(const QRect& rect = QRect()) const;
     bool screenshot(const QString& pngPath) const { return grab().save(pngPath); }
 
-  private:
+private:
     QProcess _server;
     QString _name;
 };
@@ -40,7 +39,7 @@ class XDisplay {
 // (XDG_DATA_HOME = home/data and so on), so a second session on the same home finds what the
 // first one left.
 class HostSession {
-  public:
+public:
     HostSession(const XDisplay& display, QString home, QString hostPath);
     ~HostSession();  // stops a host that still runs
 
@@ -52,9 +51,7 @@ class HostSession {
     bool stop(int timeoutMs = 15000);
     QString failure() const { return _failure; }
 
-    QString documentsDirectory() const {
-        return _home + QStringLiteral("/data/TessaPlayer/Documents");
-    }
+    QString documentsDirectory() const { return _home + QStringLiteral("/data/TessaPlayer/Documents"); }
     QString configDirectory() const { return _home + QStringLiteral("/config/TessaPlayer"); }
 
     // Standard output, line by line (the console), and standard error, as read so far.
@@ -62,8 +59,7 @@ class HostSession {
     QString errorOutput();
     // Waits until a console line equals `line` (or satisfies `matches`).
     bool waitForConsoleLine(const QString& line, int timeoutMs = 15000);
-    bool waitForConsoleLine(const std::function<bool(const QString&)>& matches,
-                            int timeoutMs = 15000);
+    bool waitForConsoleLine(const std::function<bool(const QString&)>& matches, int timeoutMs = 15000);
 
     // The main window, and every visible window of the host (dialogs are windows of their own).
     QString windowId() const { return _window; }
@@ -92,7 +88,7 @@ class HostSession {
 
     qint64 processId() const { return _process.processId(); }
 
-  private:
+private:
     void readOutput();
     std::optional<QByteArray> xdotool(const QStringList& args) const;
 

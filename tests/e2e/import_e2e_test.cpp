@@ -25,7 +25,7 @@ using e2e::importThroughTheDialog;
 using e2e::PageGeometry;
 
 class ImportEndToEnd : public ::testing::Test {
-  protected:
+protected:
     QTemporaryDir home;
     QTemporaryDir media;
     e2e::XDisplay display;
@@ -37,8 +37,7 @@ class ImportEndToEnd : public ::testing::Test {
 };
 
 TEST_F(ImportEndToEnd, ImportQuitStartAgainAndTheLessonIsBack) {
-    const QString video =
-        testing_support::makeVideo(media.path(), {"Lesson 1.MP4", 320, 180, 4, true});
+    const QString video = testing_support::makeVideo(media.path(), {"Lesson 1.MP4", 320, 180, 4, true});
     ASSERT_FALSE(video.isEmpty()) << "ffmpeg failed";
     const QString srt = testing_support::writeFile(media.filePath("Lesson 1.srt"), kLessonSrt);
 
@@ -73,8 +72,7 @@ TEST_F(ImportEndToEnd, ImportQuitStartAgainAndTheLessonIsBack) {
         [&] {
             QFile file(settings);
             const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-            return text.contains("click_key") && text.contains("video_key") &&
-                   text.contains("Lesson 1");
+            return text.contains("click_key") && text.contains("video_key") && text.contains("Lesson 1");
         },
         5000));
 
@@ -84,8 +82,7 @@ TEST_F(ImportEndToEnd, ImportQuitStartAgainAndTheLessonIsBack) {
     ASSERT_TRUE(display.screenshot(kShots + "/import-1-after-import.png"));
 
     ASSERT_TRUE(host.stop());
-    EXPECT_FALSE(host.errorOutput().contains("Unhandled Exception"))
-        << host.errorOutput().toStdString();
+    EXPECT_FALSE(host.errorOutput().contains("Unhandled Exception")) << host.errorOutput().toStdString();
 
     // Again: the lesson comes back, video and cues.
     e2e::HostSession again(display, home.path(), kHost);
@@ -111,8 +108,7 @@ TEST_F(ImportEndToEnd, ImportQuitStartAgainAndTheLessonIsBack) {
     ASSERT_TRUE(again.waitUntilStill(page.cueArea()));
     ASSERT_TRUE(display.screenshot(kShots + "/import-3-self-import.png"));
     ASSERT_TRUE(again.stop());
-    EXPECT_FALSE(again.errorOutput().contains("Unhandled Exception"))
-        << again.errorOutput().toStdString();
+    EXPECT_FALSE(again.errorOutput().contains("Unhandled Exception")) << again.errorOutput().toStdString();
 }
 
 }  // namespace

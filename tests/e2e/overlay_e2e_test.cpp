@@ -28,27 +28,26 @@ double greyOf(int second) {
 
 bool makeSteppedVideo(const QString& path) {
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-v",
-                  "error",
-                  "-y",
-                  "-f",
-                  "lavfi",
-                  "-i",
-                  QStringLiteral("color=c=gray:s=320x180:r=25:d=%1").arg(kSeconds),
-                  "-vf",
-                  "geq=lum='64+8*floor(T)':cb=128:cr=128",
-                  "-c:v",
-                  "libx264",
-                  "-preset",
-                  "ultrafast",
-                  "-g",
-                  "25",
-                  "-pix_fmt",
-                  "yuv420p",
-                  "-f",
-                  "mp4",
-                  path});
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v",
+                                            "error",
+                                            "-y",
+                                            "-f",
+                                            "lavfi",
+                                            "-i",
+                                            QStringLiteral("color=c=gray:s=320x180:r=25:d=%1").arg(kSeconds),
+                                            "-vf",
+                                            "geq=lum='64+8*floor(T)':cb=128:cr=128",
+                                            "-c:v",
+                                            "libx264",
+                                            "-preset",
+                                            "ultrafast",
+                                            "-g",
+                                            "25",
+                                            "-pix_fmt",
+                                            "yuv420p",
+                                            "-f",
+                                            "mp4",
+                                            path});
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
 }
 
@@ -62,7 +61,7 @@ double grey(const QImage& image, QPoint at) {
 }
 
 class OverlayEndToEnd : public ::testing::Test {
-  protected:
+protected:
     QTemporaryDir home;
     e2e::XDisplay display;
     std::unique_ptr<e2e::HostSession> host;
@@ -90,16 +89,13 @@ class OverlayEndToEnd : public ::testing::Test {
     void TearDown() override {
         if (!host) return;
         EXPECT_TRUE(host->stop());
-        EXPECT_FALSE(host->errorOutput().contains("Unhandled Exception"))
-            << host->errorOutput().toStdString();
+        EXPECT_FALSE(host->errorOutput().contains("Unhandled Exception")) << host->errorOutput().toStdString();
     }
 
     QImage screen() const { return host->grab(QRect(0, 0, 600, 338)); }
     double videoGrey() const { return grey(screen(), probe); }
     // Which second the frame shows.
-    int shownSecond() const {
-        return int(std::lround((videoGrey() - greyOf(0)) / (greyOf(1) - greyOf(0))));
-    }
+    int shownSecond() const { return int(std::lround((videoGrey() - greyOf(0)) / (greyOf(1) - greyOf(0)))); }
     // Both bars darken their edge of the video; hidden, the edges are as bright as the middle.
     bool barsShown() const {
         const QImage image = screen();
@@ -109,8 +105,7 @@ class OverlayEndToEnd : public ::testing::Test {
     bool barsHidden() const {
         const QImage image = screen();
         const double middle = grey(image, probe);
-        return std::abs(grey(image, topStrip) - middle) < 6 &&
-               std::abs(grey(image, bottomStrip) - middle) < 6;
+        return std::abs(grey(image, topStrip) - middle) < 6 && std::abs(grey(image, bottomStrip) - middle) < 6;
     }
     // The frame does not change for a while: paused.
     bool staysStill(int ms = 1600) const {
@@ -125,8 +120,8 @@ class OverlayEndToEnd : public ::testing::Test {
     QPoint onScreen(QPoint inWindow) const { return host->windowGeometry().topLeft() + inWindow; }
     void doubleClick(QPoint inWindow) const {
         const QPoint at = onScreen(inWindow);
-        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat",
-                 "2", "--delay", "80", "1"});
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat", "2", "--delay",
+                 "80", "1"});
     }
     // Presses at `from`, moves by `dx` in steps of at most 25 pixels; the button stays down.
     void dragBy(QPoint from, int dx) const {
@@ -166,15 +161,13 @@ TEST_F(OverlayEndToEnd, ClickDoubleClickDragAndLock) {
     // then shows 快进至：00:05 and seeks to 5 s of the 20.
     dragBy(QPoint(500, 250), -480);
     host->releaseMouse();
-    ASSERT_TRUE(e2e::waitFor([&] { return shownSecond() == 0; }, 5000))
-        << "at second " << shownSecond();
+    ASSERT_TRUE(e2e::waitFor([&] { return shownSecond() == 0; }, 5000)) << "at second " << shownSecond();
     dragBy(QPoint(150, 250), 150);
     ASSERT_TRUE(e2e::waitFor([&] { return bubbleShown(); }, 3000));
     display.screenshot(kShots + "/overlay-e2e-seek-bubble.png");
     host->releaseMouse();
     ASSERT_TRUE(e2e::waitFor([&] { return !bubbleShown(); }, 3000));
-    ASSERT_TRUE(e2e::waitFor([&] { return shownSecond() == 5; }, 5000))
-        << "at second " << shownSecond();
+    ASSERT_TRUE(e2e::waitFor([&] { return shownSecond() == 5; }, 5000)) << "at second " << shownSecond();
     EXPECT_NEAR(videoGrey(), greyOf(5), 4);
 
     // The lock: the bars go, and clicks, double clicks and drags do nothing until it is undone.

@@ -1,28 +1,26 @@
 // Channels, event streams, textures and the frame scheduler of the engine layer.
 #include <gtest/gtest.h>
-
-#include "support/event_loop.h"
-
-#include <QApplication>
-#include <QPainter>
-#include <QThread>
-#include <QWidget>
-#include <optional>
 #include <tessa/engine/event_stream.h>
 #include <tessa/engine/frame_scheduler.h>
 #include <tessa/engine/method_channel.h>
 #include <tessa/engine/plugin_registry.h>
 #include <tessa/engine/texture.h>
 #include <tessa/engine/unawaited.h>
+
+#include <QApplication>
+#include <QPainter>
+#include <QThread>
+#include <QWidget>
+#include <optional>
 #include <thread>
 
-namespace {
+#include "support/event_loop.h"
 
+namespace {
 
 class Engine : public ::testing::Test {
 protected:
     void TearDown() override { tessa::ChannelRegistry::instance().setHandler("test/channel", nullptr); }
-
 };
 
 // The outcome of one call: its value or the error it threw.
@@ -43,7 +41,8 @@ QCoro::Task<> callInto(Outcome* outcome, QString method, QVariant args) {
 
 TEST_F(Engine, RepliesArriveOnALaterTurnOfTheEventLoop) {
     tessa::ChannelRegistry::instance().setHandler(
-        "test/channel", [](const tessa::MethodCall& call, const tessa::MethodResult& result) { result.success(call.arguments); });
+        "test/channel",
+        [](const tessa::MethodCall& call, const tessa::MethodResult& result) { result.success(call.arguments); });
     Outcome outcome;
     tessa::unawaited(callInto(&outcome, "echo", 42));
     EXPECT_FALSE(outcome.done);  // the handler answered at once, the caller hears it later
@@ -61,10 +60,12 @@ TEST_F(Engine, AChannelNobodyHandlesFailsWithNotImplemented) {
 }
 
 TEST_F(Engine, PlatformErrorsAndUnknownMethodsReachTheCaller) {
-    tessa::ChannelRegistry::instance().setHandler("test/channel", [](const tessa::MethodCall& call, const tessa::MethodResult& result) {
-        if (call.method == "fail") return result.error("bad", "it failed");
-        result.notImplemented();
-    });
+    tessa::ChannelRegistry::instance().setHandler("test/channel",
+                                                  [](const tessa::MethodCall& call, const tessa::MethodResult& result) {
+                                                      if (call.method == "fail")
+                                                          return result.error("bad", "it failed");
+                                                      result.notImplemented();
+                                                  });
     Outcome failed, unknown;
     tessa::unawaited(callInto(&failed, "fail", {}));
     tessa::unawaited(callInto(&unknown, "other", {}));
@@ -79,7 +80,9 @@ TEST_F(Engine, PlatformErrorsAndUnknownMethodsReachTheCaller) {
 }
 
 TEST_F(Engine, HandlersGoWithTheirRegistrar) {
-    const auto echo = [](const tessa::MethodCall& call, const tessa::MethodResult& result) { result.success(call.arguments); };
+    const auto echo = [](const tessa::MethodCall& call, const tessa::MethodResult& result) {
+        result.success(call.arguments);
+    };
     auto registrar = std::make_unique<tessa::PluginRegistrar>(QStringLiteral("First"), nullptr);
     registrar->setMethodCallHandler(QStringLiteral("test/channel"), echo);
     Outcome before;
@@ -108,12 +111,13 @@ TEST_F(Engine, HandlersGoWithTheirRegistrar) {
 }
 
 TEST_F(Engine, AReplyFromAnotherThreadArrivesOnTheUiThreadOnce) {
-    tessa::ChannelRegistry::instance().setHandler("test/channel", [](const tessa::MethodCall&, const tessa::MethodResult& result) {
-        std::thread([result] {
-            result.success(QVariant::fromValue<qulonglong>(reinterpret_cast<quintptr>(QThread::currentThread())));
-            result.success(0);  // a second reply is ignored
-        }).detach();
-    });
+    tessa::ChannelRegistry::instance().setHandler(
+        "test/channel", [](const tessa::MethodCall&, const tessa::MethodResult& result) {
+            std::thread([result] {
+                result.success(QVariant::fromValue<qulonglong>(reinterpret_cast<quintptr>(QThread::currentThread())));
+                result.success(0);  // a second reply is ignored
+            }).detach();
+        });
     Outcome outcome;
     QThread* uiThread = QThread::currentThread();
     bool resumedOnUiThread = false;

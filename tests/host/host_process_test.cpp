@@ -23,7 +23,8 @@ QProcessEnvironment hostEnvironment(const QTemporaryDir& home) {
     env.insert("XDG_CONFIG_HOME", home.filePath("config"));
     env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
     QDir(home.path()).mkpath("run");
-    QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(home.filePath("run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return env;
 }
 
@@ -42,7 +43,9 @@ QRegularExpressionMatch waitForLine(QProcess& process, QString& log, const QRegu
 }
 
 // The host runs on the same offscreen platform as this test, so it sees the same screen.
-QRect offscreenScreenGeometry() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+QRect offscreenScreenGeometry() {
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
 
 TEST(HostProcess, StartsRegistersShowsCentredAndEndsWithItsWindow) {
     QTemporaryDir home;
@@ -52,19 +55,25 @@ TEST(HostProcess, StartsRegistersShowsCentredAndEndsWithItsWindow) {
     ASSERT_TRUE(host.waitForStarted(5000));
 
     QString log;
-    const auto shown = waitForLine(host, log, QRegularExpression(R"(tessa\.window: shown frame QRect\((-?\d+),(-?\d+) (\d+)x(\d+)\) content QRect\(-?\d+,-?\d+ (\d+)x(\d+)\))"), 20000);
+    const auto shown = waitForLine(
+        host, log,
+        QRegularExpression(
+            R"(tessa\.window: shown frame QRect\((-?\d+),(-?\d+) (\d+)x(\d+)\) content QRect\(-?\d+,-?\d+ (\d+)x(\d+)\))"),
+        20000);
     ASSERT_TRUE(shown.hasMatch()) << log.toStdString();
 
     // The six plug-ins, in order, each under its own class name; App's main ran.
     QStringList registered;
-    for (const auto& m : QRegularExpression(R"(registered plug-in (\w+))").globalMatch(log)) registered << m.captured(1);
+    for (const auto& m : QRegularExpression(R"(registered plug-in (\w+))").globalMatch(log))
+        registered << m.captured(1);
     EXPECT_EQ(registered, (QStringList{"DocumentsDirectoryPlugin", "ScreenGeometryPlugin", "KeyValueStorePlugin",
                                        "SqlitePlugin", "VideoEnginePlugin", "WindowControlPlugin"}));
     EXPECT_TRUE(log.contains("running App main"));
 
     // A 600×800 window in the middle of the screen's visible area.
     const QRect screen = offscreenScreenGeometry();
-    const QRect frame(shown.captured(1).toInt(), shown.captured(2).toInt(), shown.captured(3).toInt(), shown.captured(4).toInt());
+    const QRect frame(shown.captured(1).toInt(), shown.captured(2).toInt(), shown.captured(3).toInt(),
+                      shown.captured(4).toInt());
     EXPECT_EQ(QSize(shown.captured(5).toInt(), shown.captured(6).toInt()), QSize(600, 800));
     EXPECT_EQ(frame.x(), screen.x() + (screen.width() - frame.width()) / 2);
     // A window system may keep a frame taller than the visible area at its top.

@@ -1,12 +1,13 @@
 // The main window's set-up, in-process: App loaded, the view installed, the frame kept.
+#include "main_window.h"
+
 #include <gtest/gtest.h>
+#include <tessa/engine/engine.h>
 
 #include <QApplication>
 #include <QLayout>
-#include <tessa/engine/engine.h>
 
 #include "app_delegate.h"
-#include "main_window.h"
 #include "support/event_loop.h"
 
 namespace {

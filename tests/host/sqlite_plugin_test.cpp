@@ -1,18 +1,17 @@
 // The SQLite plug-in on a real database file in a temporary folder.
-#include <gtest/gtest.h>
+#include "sqlite_plugin.h"
 
-#include "support/event_loop.h"
+#include <gtest/gtest.h>
+#include <tessa/engine/method_channel.h>
+#include <tessa/engine/plugin_registry.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <optional>
-#include <tessa/engine/method_channel.h>
-#include <tessa/engine/plugin_registry.h>
 
-#include "sqlite_plugin.h"
+#include "support/event_loop.h"
 
 namespace {
-
 
 struct Reply {
     std::optional<QVariant> value;
@@ -55,13 +54,17 @@ TEST_F(SqlitePlugin, OpensWritesReadsAndClosesARealDatabase) {
     ASSERT_TRUE(call("execute", {{"id", id}, {"sql", "CREATE TABLE cue (n INTEGER, text TEXT)"}}).value);
     // Values are bound, never spliced into the statement: this text is stored as it stands.
     const QString hostile = "x'); DROP TABLE cue; --";
-    const Reply inserted =
-        call("execute", {{"id", id}, {"sql", "INSERT INTO cue VALUES (?, ?)"}, {"arguments", QVariantList{7, hostile}}});
+    const Reply inserted = call(
+        "execute", {{"id", id}, {"sql", "INSERT INTO cue VALUES (?, ?)"}, {"arguments", QVariantList{7, hostile}}});
     ASSERT_TRUE(inserted.value);
     EXPECT_EQ(inserted.value->toMap().value("rowsAffected").toInt(), 1);
-    ASSERT_TRUE(call("execute", {{"id", id}, {"sql", "INSERT INTO cue VALUES (?, ?)"}, {"arguments", QVariantList{8, "你好"}}}).value);
+    ASSERT_TRUE(
+        call("execute", {{"id", id}, {"sql", "INSERT INTO cue VALUES (?, ?)"}, {"arguments", QVariantList{8, "你好"}}})
+            .value);
 
-    const Reply rows = call("query", {{"id", id}, {"sql", "SELECT n, text FROM cue WHERE n >= ? ORDER BY n"}, {"arguments", QVariantList{7}}});
+    const Reply rows =
+        call("query",
+             {{"id", id}, {"sql", "SELECT n, text FROM cue WHERE n >= ? ORDER BY n"}, {"arguments", QVariantList{7}}});
     ASSERT_TRUE(rows.value);
     const QVariantList list = rows.value->toList();
     ASSERT_EQ(list.size(), 2);

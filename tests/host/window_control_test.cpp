@@ -1,22 +1,19 @@
 // The window preparation of the start-up against the real window control plug-in.
 #include <gtest/gtest.h>
-
-#include "support/event_loop.h"
+#include <tessa/engine/plugin_registry.h>
+#include <tessa/engine/unawaited.h>
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QScreen>
-#include <tessa/engine/plugin_registry.h>
-#include <tessa/engine/unawaited.h>
 
 #include "main.h"
 #include "platform/window_manager.h"
 #include "screen_geometry_plugin.h"
+#include "support/event_loop.h"
 #include "window_control_plugin.h"
 
 namespace {
-
-
 
 bool gReady = false;
 QCoro::Task<> showThenFocus() {
@@ -25,7 +22,9 @@ QCoro::Task<> showThenFocus() {
     gReady = true;
 }
 
-QCoro::Task<> prepare() { return app::WindowManager::waitUntilReadyToShow(app::startWindowOptions(), showThenFocus); }
+QCoro::Task<> prepare() {
+    return app::WindowManager::waitUntilReadyToShow(app::startWindowOptions(), showThenFocus);
+}
 
 // A main window with the engine's view as content and the two plug-ins the preparation uses.
 struct HostWindow {
@@ -70,7 +69,8 @@ TEST_P(WindowPreparation, OpensNormalAt600x800CentredWhateverStateItStartsIn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StartStates, WindowPreparation,
-                         ::testing::Values(Qt::WindowNoState, Qt::WindowFullScreen, Qt::WindowMaximized, Qt::WindowMinimized));
+                         ::testing::Values(Qt::WindowNoState, Qt::WindowFullScreen, Qt::WindowMaximized,
+                                           Qt::WindowMinimized));
 
 TEST(WindowLimits, NeverLargerThanTheStartSizeNorSmallerThanTheMinimum) {
     HostWindow host;

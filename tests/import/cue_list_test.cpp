@@ -16,8 +16,7 @@ std::vector<Subtitle> cues(int count, const QString& text = QStringLiteral("cue"
     std::vector<Subtitle> result;
     result.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i)
-        result.emplace_back(i + 1, std::chrono::seconds(i), std::chrono::seconds(i + 1),
-                            text + QString::number(i + 1));
+        result.emplace_back(i + 1, std::chrono::seconds(i), std::chrono::seconds(i + 1), text + QString::number(i + 1));
     return result;
 }
 
@@ -35,8 +34,7 @@ TEST_F(CueList, ARebuildKeepsTheListAndItsPlaceWhileTheCuesStay) {
     EXPECT_EQ(page->subView(), list);
     EXPECT_EQ(list->model()->rowCount(), 200);
     EXPECT_EQ(list->sizeHintForRow(0), 120);
-    EXPECT_EQ(list->visualRect(list->model()->index(3, 0)).top() -
-                  list->visualRect(list->model()->index(2, 0)).top(),
+    EXPECT_EQ(list->visualRect(list->model()->index(3, 0)).top() - list->visualRect(list->model()->index(2, 0)).top(),
               120);
     // Between the video area and the buttons.
     EXPECT_EQ(list->geometry().top(), 338);

@@ -16,7 +16,7 @@ namespace {
 using app::FileSystem;
 
 class RealFiles : public ::testing::Test {
-  protected:
+protected:
     QTemporaryDir dir;
     std::unique_ptr<FileSystem> fs = FileSystem::makeReal();
 
@@ -58,27 +58,25 @@ TEST_P(SelfImport, TheFileSurvives) {
 
 INSTANTIATE_TEST_SUITE_P(
     Spellings, SelfImport,
-    ::testing::Values(
-        SelfCase{"SamePath", [](const QString& d) { return d + "/docs/Lesson 1.MP4"; }},
-        SelfCase{"DotAndDoubleSlash", [](const QString& d) { return d + "/docs/.//Lesson 1.MP4"; }},
-        SelfCase{"ThroughParent",
-                 [](const QString& d) { return d + "/docs/../docs/Lesson 1.MP4"; }},
-        SelfCase{"Symlink",
-                 [](const QString& d) {
-                     QFile::link(d + "/docs/Lesson 1.MP4", d + "/link.MP4");
-                     return d + "/link.MP4";
-                 }},
-        SelfCase{"SymlinkedFolder",
-                 [](const QString& d) {
-                     QFile::link(d + "/docs", d + "/docs link");
-                     return d + "/docs link/Lesson 1.MP4";
-                 }},
-        SelfCase{"HardLink",
-                 [](const QString& d) {
-                     ::link(QFile::encodeName(d + "/docs/Lesson 1.MP4").constData(),
-                            QFile::encodeName(d + "/hard.MP4").constData());
-                     return d + "/hard.MP4";
-                 }}),
+    ::testing::Values(SelfCase{"SamePath", [](const QString& d) { return d + "/docs/Lesson 1.MP4"; }},
+                      SelfCase{"DotAndDoubleSlash", [](const QString& d) { return d + "/docs/.//Lesson 1.MP4"; }},
+                      SelfCase{"ThroughParent", [](const QString& d) { return d + "/docs/../docs/Lesson 1.MP4"; }},
+                      SelfCase{"Symlink",
+                               [](const QString& d) {
+                                   QFile::link(d + "/docs/Lesson 1.MP4", d + "/link.MP4");
+                                   return d + "/link.MP4";
+                               }},
+                      SelfCase{"SymlinkedFolder",
+                               [](const QString& d) {
+                                   QFile::link(d + "/docs", d + "/docs link");
+                                   return d + "/docs link/Lesson 1.MP4";
+                               }},
+                      SelfCase{"HardLink",
+                               [](const QString& d) {
+                                   ::link(QFile::encodeName(d + "/docs/Lesson 1.MP4").constData(),
+                                          QFile::encodeName(d + "/hard.MP4").constData());
+                                   return d + "/hard.MP4";
+                               }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RealFiles, AFailedCopyLeavesNoFileUnderEitherName) {
@@ -95,12 +93,9 @@ TEST_F(RealFiles, AFailedCopyLeavesNoFileUnderEitherName) {
     QFile::setPermissions(path("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     if (::geteuid() != 0) {
         EXPECT_TRUE(copy(path("a.MP4"), path("locked/a.MP4")));
-        EXPECT_TRUE(QDir(path("locked"))
-                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-                        .isEmpty());
+        EXPECT_TRUE(QDir(path("locked")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     }
-    QFile::setPermissions(path("locked"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(path("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     // A folder as the source.
     EXPECT_TRUE(copy(path("docs"), path("locked/docs.MP4")));
@@ -142,10 +137,10 @@ TEST_F(RealFiles, ListingGivesEveryEntryOnceWithWhetherItIsAFile) {
     std::map<QString, bool> seen;
     for (const auto& entry : *entries) seen[entry.path] = entry.isFile;
     EXPECT_EQ(entries->size(), seen.size());
-    EXPECT_EQ(seen, (std::map<QString, bool>{{path("a.MP4"), true},
-                                             {path("a.srt"), true},
-                                             {path(".hidden.MP4"), true},
-                                             {path("folder.MP4"), false}}));
+    EXPECT_EQ(
+        seen,
+        (std::map<QString, bool>{
+            {path("a.MP4"), true}, {path("a.srt"), true}, {path(".hidden.MP4"), true}, {path("folder.MP4"), false}}));
 
     // A missing folder is an error, not an empty list.
     auto missing = [&]() -> QCoro::Task<> { co_await fs->list(path("nowhere")); };

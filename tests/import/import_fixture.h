@@ -36,7 +36,7 @@ using app::detail::VideoPlayerPageState;
 // The real file system, except that a listing can be given its order and a copy can be made to
 // fail with a given error.
 class ScriptedFileSystem : public app::FileSystem {
-  public:
+public:
     std::optional<std::vector<app::DirectoryEntry>> listing;
     QString copyError;
     QStringList copies;  // "source -> target"
@@ -53,7 +53,7 @@ class ScriptedFileSystem : public app::FileSystem {
     QCoro::Task<bool> exists(QString path) override { return _real->exists(path); }
     QCoro::Task<> remove(QString path) override { return _real->remove(path); }
 
-  private:
+private:
     std::unique_ptr<app::FileSystem> _real = app::FileSystem::makeReal();
 };
 
@@ -73,7 +73,7 @@ inline const QByteArray kTwoCues =
     "1\n00:00:01,000 --> 00:00:04,000\nHello\nworld\n\n2\n00:01:05,400 --> 00:01:07,000\n你好\n";
 
 class ImportFixture : public ::testing::Test {
-  protected:
+protected:
     QTemporaryDir dir;
     QString documents;  // the documents directory
     QString outside;    // where the user picks files from
@@ -88,13 +88,10 @@ class ImportFixture : public ::testing::Test {
     static void SetUpTestSuite() {
         // The store is loaded once per process: one plug-in with its own file serves every test.
         static QTemporaryDir storeDir;
-        static auto* plugin =
-            new host::KeyValueStorePlugin(storeDir.filePath("settings.json"), nullptr);
+        static auto* plugin = new host::KeyValueStorePlugin(storeDir.filePath("settings.json"), nullptr);
         tessa::ChannelRegistry::instance().setHandler(
             host::KeyValueStorePlugin::kChannel,
-            [](const tessa::MethodCall& call, const tessa::MethodResult& result) {
-                plugin->handle(call, result);
-            });
+            [](const tessa::MethodCall& call, const tessa::MethodResult& result) { plugin->handle(call, result); });
     }
 
     void SetUp() override {
@@ -102,23 +99,19 @@ class ImportFixture : public ::testing::Test {
         outside = dir.filePath("picked from");
         QDir().mkpath(documents);
         QDir().mkpath(outside);
-        testing_support::finish(
-            app::ZelPreferenceDBManager::removeData(app::preference_keys::clickKey));
-        testing_support::finish(
-            app::ZelPreferenceDBManager::removeData(app::preference_keys::videoKey));
+        testing_support::finish(app::ZelPreferenceDBManager::removeData(app::preference_keys::clickKey));
+        testing_support::finish(app::ZelPreferenceDBManager::removeData(app::preference_keys::videoKey));
         app::Console::setSink([this](const QString& line) { console << line; });
-        app::DocumentsDirectory::setSource(
-            [path = documents]() -> QCoro::Task<QString> { co_return path; });
-        app::FilePicker::setSource(
-            [this](QString extension) -> QCoro::Task<std::optional<QString>> {
-                asked << extension;
-                std::optional<QString> answer;
-                if (!answers.empty()) {
-                    answer = answers.front();
-                    answers.pop_front();
-                }
-                co_return answer;
-            });
+        app::DocumentsDirectory::setSource([path = documents]() -> QCoro::Task<QString> { co_return path; });
+        app::FilePicker::setSource([this](QString extension) -> QCoro::Task<std::optional<QString>> {
+            asked << extension;
+            std::optional<QString> answer;
+            if (!answers.empty()) {
+                answer = answers.front();
+                answers.pop_front();
+            }
+            co_return answer;
+        });
         auto scripted = std::make_unique<ScriptedFileSystem>();
         files = scripted.get();
         app::FileSystem::setInstance(std::move(scripted));
@@ -169,9 +162,7 @@ class ImportFixture : public ::testing::Test {
 
     QVariant stored(const QString& key, const QVariant& kind) {
         std::optional<QVariant> value;
-        auto read = [&]() -> QCoro::Task<> {
-            value = co_await app::ZelPreferenceDBManager::getData(key, kind);
-        };
+        auto read = [&]() -> QCoro::Task<> { value = co_await app::ZelPreferenceDBManager::getData(key, kind); };
         testing_support::finish(read());
         return value.value_or(QVariant());
     }
@@ -180,9 +171,7 @@ class ImportFixture : public ::testing::Test {
         testing_support::finish(app::ZelPreferenceDBManager::saveData(key, value));
     }
 
-    app::CueListView* cueList() const {
-        return qobject_cast<app::CueListView*>(page->_myListView.data());
-    }
+    app::CueListView* cueList() const { return qobject_cast<app::CueListView*>(page->_myListView.data()); }
     int shownCues() const {
         app::CueListView* list = cueList();
         return list && list->isVisible() ? list->model()->rowCount() : 0;

@@ -1,10 +1,10 @@
 // The import sheet, the video and subtitle imports, the restore at start and the opening by
 // name, step for step, against scripted seams.
+#include <tessa/engine/unawaited.h>
 #include <toolkit/bottom_sheet.h>
 
 #include <QAbstractButton>
 #include <QTest>
-#include <tessa/engine/unawaited.h>
 
 #include "import_fixture.h"
 #include "widget/file_sheet_content.h"
@@ -52,8 +52,7 @@ TEST_F(ImportSheet, ARowClosesTheSheetAndStartsItsImport) {
     ASSERT_NE(sheet, nullptr);
     auto* navigator = toolkit::Navigator::of(page);
     QTest::mouseClick(sheet->row(0), Qt::LeftButton);
-    EXPECT_TRUE(testing_support::runUntil(
-        [&] { return navigator->routes().empty() && !asked.isEmpty(); }, 2000));
+    EXPECT_TRUE(testing_support::runUntil([&] { return navigator->routes().empty() && !asked.isEmpty(); }, 2000));
     EXPECT_EQ(asked, QStringList{"MP4"});
     EXPECT_TRUE(testing_support::runUntil(overlayGone, 2000));
 
@@ -61,8 +60,7 @@ TEST_F(ImportSheet, ARowClosesTheSheetAndStartsItsImport) {
     sheet = openSheet(page);
     ASSERT_NE(sheet, nullptr);
     QTest::mouseClick(sheet->row(1), Qt::LeftButton);
-    ASSERT_TRUE(
-        testing_support::runUntil([&] { return navigator->currentMessage() != nullptr; }, 2000));
+    ASSERT_TRUE(testing_support::runUntil([&] { return navigator->currentMessage() != nullptr; }, 2000));
     EXPECT_TRUE(navigator->currentMessage()->findChild<QLabel*>() ||
                 qobject_cast<QLabel*>(navigator->currentMessage()));
     EXPECT_EQ(asked, QStringList{"MP4"});
@@ -101,14 +99,12 @@ TEST_P(VideoImportKeys, CopiesRemembersAndRebuilds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, VideoImportKeys,
-    ::testing::Values(
-        VideoCase{"First", {}, "Lesson 1.MP4", {"Lesson 1"}},
-        VideoCase{"New", {"a", "b"}, "c.MP4", {"a", "b", "c"}},
-        VideoCase{
-            "AgainMovesToTheEnd", {"a", "Lesson 1", "b"}, "Lesson 1.MP4", {"a", "b", "Lesson 1"}},
-        VideoCase{"SeveralDots", {}, "a.b.MP4", {"a.b"}},
-        VideoCase{"Markup", {}, "<b>x<b>.MP4", {"<b>x<b>"}},
-        VideoCase{"LeadingDashAndQuotes", {}, "-\"第一课\" 'x'.MP4", {"-\"第一课\" 'x'"}}),
+    ::testing::Values(VideoCase{"First", {}, "Lesson 1.MP4", {"Lesson 1"}},
+                      VideoCase{"New", {"a", "b"}, "c.MP4", {"a", "b", "c"}},
+                      VideoCase{"AgainMovesToTheEnd", {"a", "Lesson 1", "b"}, "Lesson 1.MP4", {"a", "b", "Lesson 1"}},
+                      VideoCase{"SeveralDots", {}, "a.b.MP4", {"a.b"}},
+                      VideoCase{"Markup", {}, "<b>x<b>.MP4", {"<b>x<b>"}},
+                      VideoCase{"LeadingDashAndQuotes", {}, "-\"第一课\" 'x'.MP4", {"-\"第一课\" 'x'"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VideoImport, ACancelledDialogOnlyDismissesTheOverlay) {
@@ -186,8 +182,7 @@ TEST_F(SubtitleImport, BeforeAnyVideoOnlyTellsToSetOne) {
     ASSERT_NE(navigator->currentMessage(), nullptr);
     const auto labels = navigator->currentMessage()->findChildren<QLabel*>();
     const auto* own = qobject_cast<QLabel*>(navigator->currentMessage());
-    const QString text =
-        own ? own->text() : (labels.isEmpty() ? QString() : labels.first()->text());
+    const QString text = own ? own->text() : (labels.isEmpty() ? QString() : labels.first()->text());
     EXPECT_EQ(text, "请先设视频");
     EXPECT_TRUE(asked.isEmpty());
 }
@@ -201,15 +196,13 @@ struct SubtitleCase {
     bool fails;  // the import ends with the parse error
 };
 
-class SubtitleImportCases : public ImportFixture,
-                            public ::testing::WithParamInterface<SubtitleCase> {};
+class SubtitleImportCases : public ImportFixture, public ::testing::WithParamInterface<SubtitleCase> {};
 
 TEST_P(SubtitleImportCases, ShowsCuesAndCopiesOnlyWhatParses) {
     const SubtitleCase& c = GetParam();
     openPage();
     testing_support::finish(VideoPlayerUtils::playVideo(picked("v.MP4")));
-    page->subtitles = {
-        app::Subtitle(9, std::chrono::seconds(1), std::chrono::seconds(2), "before")};
+    page->subtitles = {app::Subtitle(9, std::chrono::seconds(1), std::chrono::seconds(2), "before")};
     page->build();
     ASSERT_EQ(shownCues(), 1);
 
@@ -221,8 +214,7 @@ TEST_P(SubtitleImportCases, ShowsCuesAndCopiesOnlyWhatParses) {
     } else if (!c.contents.isEmpty()) {
         writeFile(path, c.contents);
     }
-    answers = {c.contents.isEmpty() && c.sparseSize == 0 ? std::nullopt
-                                                         : std::optional<QString>(path)};
+    answers = {c.contents.isEmpty() && c.sparseSize == 0 ? std::nullopt : std::optional<QString>(path)};
     auto outcome = run(page->_changeVideoSubtitle(page));
 
     EXPECT_EQ(asked, QStringList{"srt"});
@@ -241,12 +233,11 @@ TEST_P(SubtitleImportCases, ShowsCuesAndCopiesOnlyWhatParses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SubtitleImportCases,
-    ::testing::Values(
-        SubtitleCase{"Parses", kTwoCues, 0, 2, true, false},
-        SubtitleCase{"Cancelled", "", 0, 1, false, false},
-        SubtitleCase{"DoesNotParse", "1\n00:00:01.000 --> 00:00:02.000\nx\n", 0, 1, false, true},
-        SubtitleCase{"NotUtf8", "1\n00:00:01,000 --> 00:00:02,000\n\xff\xfe\n", 0, 1, false, true},
-        SubtitleCase{"OverTheSizeLimit", "", 64LL * 1024 * 1024 + 1, 1, false, true}),
+    ::testing::Values(SubtitleCase{"Parses", kTwoCues, 0, 2, true, false},
+                      SubtitleCase{"Cancelled", "", 0, 1, false, false},
+                      SubtitleCase{"DoesNotParse", "1\n00:00:01.000 --> 00:00:02.000\nx\n", 0, 1, false, true},
+                      SubtitleCase{"NotUtf8", "1\n00:00:01,000 --> 00:00:02,000\n\xff\xfe\n", 0, 1, false, true},
+                      SubtitleCase{"OverTheSizeLimit", "", 64LL * 1024 * 1024 + 1, 1, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SubtitleImport, TheConsoleNamesThePickedFileAndTheCopy) {
@@ -281,8 +272,7 @@ TEST_F(Restore, OpensTheRememberedVideoAndItsCues) {
     store(clickKey, QStringLiteral("Lesson 1"));
     openPage();
     ASSERT_TRUE(testing_support::runUntil([&] { return shownCues() == 2; }));
-    EXPECT_TRUE(testing_support::runUntil(
-        [&] { return VideoPlayerUtils::url() == documents + "/Lesson 1.MP4"; }));
+    EXPECT_TRUE(testing_support::runUntil([&] { return VideoPlayerUtils::url() == documents + "/Lesson 1.MP4"; }));
     EXPECT_TRUE(consoleHas("Found file in App Docs: " + documents + "/Lesson 1.MP4"));
     EXPECT_TRUE(consoleHas("Found file in App Docs: " + documents + "/Lesson 1.srt"));
     EXPECT_FALSE(consoleHas("Found file in App Docs: " + documents + "/lower.mp4"));
@@ -303,30 +293,27 @@ TEST_P(RestoreListing, TheLastListedMatchWins) {
     const ListingCase& c = GetParam();
     if (c.remembered.isValid()) store(clickKey, c.remembered);
     std::vector<app::DirectoryEntry> entries;
-    for (const auto& [name, isFile] : c.entries)
-        entries.push_back({documents + "/" + name, isFile});
+    for (const auto& [name, isFile] : c.entries) entries.push_back({documents + "/" + name, isFile});
     files->listing = entries;
     openPage();
     if (c.opened.isEmpty()) {
         ASSERT_TRUE(testing_support::runUntil([&] { return consoleHas("老哥没点击过"); }));
         EXPECT_EQ(engine.players.size(), 0);
     } else {
-        ASSERT_TRUE(testing_support::runUntil(
-            [&] { return consoleHas("老哥无字幕") && engine.players.size() == 1; }));
+        ASSERT_TRUE(testing_support::runUntil([&] { return consoleHas("老哥无字幕") && engine.players.size() == 1; }));
         EXPECT_EQ(engine.players.begin()->path, documents + "/" + c.opened);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Listings, RestoreListing,
-    ::testing::Values(
-        ListingCase{"NothingRemembered", QVariant(), {{"a.MP4", true}}, ""},
-        ListingCase{"NoMatch", "b", {{"a.MP4", true}}, ""},
-        ListingCase{"LowerCaseIsNoVideo", "a", {{"a.mp4", true}}, ""},
-        ListingCase{"AFolderIsNoVideo", "a", {{"a.MP4", false}}, ""},
-        ListingCase{"SeveralDots", "a.b", {{"a.MP4", true}, {"a.b.MP4", true}}, "a.b.MP4"},
-        ListingCase{
-            "LastListedWins", "a", {{"x/a.MP4", true}, {"a.MP4", true}, {"b.MP4", true}}, "a.MP4"}),
+    ::testing::Values(ListingCase{"NothingRemembered", QVariant(), {{"a.MP4", true}}, ""},
+                      ListingCase{"NoMatch", "b", {{"a.MP4", true}}, ""},
+                      ListingCase{"LowerCaseIsNoVideo", "a", {{"a.mp4", true}}, ""},
+                      ListingCase{"AFolderIsNoVideo", "a", {{"a.MP4", false}}, ""},
+                      ListingCase{"SeveralDots", "a.b", {{"a.MP4", true}, {"a.b.MP4", true}}, "a.b.MP4"},
+                      ListingCase{
+                          "LastListedWins", "a", {{"x/a.MP4", true}, {"a.MP4", true}, {"b.MP4", true}}, "a.MP4"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using OpenByName = ImportFixture;
@@ -346,8 +333,7 @@ TEST_F(OpenByName, RemembersWhenAskedAndKeepsTheCuesWithoutASubtitleFile) {
     EXPECT_TRUE(consoleHas("老哥无字幕"));
     EXPECT_EQ(shownCues(), 2);  // the cues stay
     EXPECT_EQ(stored(clickKey, QString()).toString(), "b");
-    EXPECT_TRUE(
-        testing_support::runUntil([] { return VideoPlayerUtils::url().endsWith("/a.MP4"); }));
+    EXPECT_TRUE(testing_support::runUntil([] { return VideoPlayerUtils::url().endsWith("/a.MP4"); }));
 }
 
 TEST_F(OpenByName, ASubtitleFileThatDoesNotParseKeepsTheCuesAndFails) {

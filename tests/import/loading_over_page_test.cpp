@@ -1,8 +1,9 @@
 // The loading overlay over the real page: the keyboard does not reach the page while it is
 // present, and what changes under its box while it is fully shown shows through the box.
+#include <toolkit/backdrop.h>
+
 #include <QApplication>
 #include <QTest>
-#include <toolkit/backdrop.h>
 
 #include "import_fixture.h"
 #include "platform/clock.h"

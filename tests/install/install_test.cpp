@@ -75,7 +75,8 @@ TEST_F(Installed, StartsShowsItsWindowAndEndsWithIt) {
     env.insert("XDG_CONFIG_HOME", home.filePath("config"));
     env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
     QDir(home.path()).mkpath("run");
-    QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(home.filePath("run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QProcess player;
     player.setProcessEnvironment(env);

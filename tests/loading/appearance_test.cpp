@@ -70,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(Types, MaskTypes,
                          [](const auto& info) { return std::string(kMaskNames[info.index]); });
 
 // The margins of the layout that holds the spinner holder.
-QMargins holderMargins(detail::Indicator& box) { return box.holder()->parentWidget()->layout()->contentsMargins(); }
+QMargins holderMargins(detail::Indicator& box) {
+    return box.holder()->parentWidget()->layout()->contentsMargins();
+}
 
 struct BoxCase {
     std::optional<QString> status;

@@ -66,9 +66,7 @@ protected:
         } else {
             toolkit::showModalBottomSheet(page, {target, 0.3});
         }
-        ASSERT_TRUE(testing_support::runUntil([&] {
-            return !navigator->routes().empty() && target->isVisible();
-        }));
+        ASSERT_TRUE(testing_support::runUntil([&] { return !navigator->routes().empty() && target->isVisible(); }));
         processFor(350);  // its entrance is over
         presses = [target] { return target->presses; };
         wheels = [target] { return target->wheels; };
@@ -127,14 +125,14 @@ TEST_P(InputBlocking, NothingReachesWhatLiesBelow) {
     EXPECT_GT(presses(), pressesBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InputBlocking,
-    ::testing::Values(Case{Under::page, Moment::startOfFadeIn}, Case{Under::page, Moment::shown},
-                      Case{Under::page, Moment::fadingOut}, Case{Under::dialog, Moment::startOfFadeIn},
-                      Case{Under::dialog, Moment::shown}, Case{Under::dialog, Moment::fadingOut},
-                      Case{Under::sheet, Moment::startOfFadeIn}, Case{Under::sheet, Moment::shown},
-                      Case{Under::sheet, Moment::fadingOut}),
-    name);
+INSTANTIATE_TEST_SUITE_P(Cases, InputBlocking,
+                         ::testing::Values(Case{Under::page, Moment::startOfFadeIn}, Case{Under::page, Moment::shown},
+                                           Case{Under::page, Moment::fadingOut},
+                                           Case{Under::dialog, Moment::startOfFadeIn},
+                                           Case{Under::dialog, Moment::shown}, Case{Under::dialog, Moment::fadingOut},
+                                           Case{Under::sheet, Moment::startOfFadeIn}, Case{Under::sheet, Moment::shown},
+                                           Case{Under::sheet, Moment::fadingOut}),
+                         name);
 
 class AboveRoutes : public LoadingFixture {};
 

@@ -1,8 +1,9 @@
 // The window's layers below the loading overlay: dialogs, bottom sheets, transient messages.
+#include <qcoro/qcorotask.h>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <qcoro/qcorotask.h>
 
 #include "loading_fixture.h"
 #include "toolkit/bottom_sheet.h"
@@ -56,8 +57,9 @@ TEST_P(DialogOutsideClick, ClosesOnlyWhenAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DialogOutsideClick,
-                         ::testing::Values(OutsideCase{true, true}, OutsideCase{false, false}),
-                         [](const auto& info) { return std::string(info.param.dismissible ? "Dismissible" : "NotDismissible"); });
+                         ::testing::Values(OutsideCase{true, true}, OutsideCase{false, false}), [](const auto& info) {
+                             return std::string(info.param.dismissible ? "Dismissible" : "NotDismissible");
+                         });
 
 TEST_F(Layers, DialogButtonClosesWithItsResultAndACoroutineGetsIt) {
     QVariant got;
@@ -137,7 +139,8 @@ TEST_F(Layers, BottomSheetSlidesUpToItsShareOfTheWindowAndClosesOnAClickAbove) {
 }
 
 TEST_F(Layers, TransientMessageShowsPlainTextAtTheBottomAndGoesByItself) {
-    toolkit::showTransientMessage(page, QStringLiteral("已复制到剪贴板: \n a < b <img src=x>"), std::chrono::milliseconds(3000));
+    toolkit::showTransientMessage(page, QStringLiteral("已复制到剪贴板: \n a < b <img src=x>"),
+                                  std::chrono::milliseconds(3000));
     QPointer<QWidget> message = navigator->currentMessage();
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->geometry().bottom(), 799);

@@ -1,18 +1,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <tessa/engine/frame_scheduler.h>
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
-#include <tessa/engine/frame_scheduler.h>
 #include <vector>
 
 #include "support/event_loop.h"

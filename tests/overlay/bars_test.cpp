@@ -40,8 +40,8 @@ struct BarsWindow {
         topState = static_cast<app::detail::VideoPlayerTopState*>(top.createWidget());
         lockState = static_cast<app::detail::LockIconState*>(lock.createWidget());
         bottomState = static_cast<app::detail::VideoPlayerBottomState*>(bottom.createWidget());
-        for (QWidget* w : {static_cast<QWidget*>(topState), static_cast<QWidget*>(lockState),
-                           static_cast<QWidget*>(bottomState)}) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(topState), static_cast<QWidget*>(lockState), static_cast<QWidget*>(bottomState)}) {
             w->setParent(area);
             w->setGeometry(area->rect());
         }
@@ -71,12 +71,11 @@ TEST_F(Bars, IconsFollowTheWindowShape) {
         toolkit::Glyph fullScreenIcon;
     };
     BarsWindow w;
-    for (const Case c : {Case{{600, 800}, false, toolkit::Glyph::fullscreen},
-                         Case{{600, 500}, true, toolkit::Glyph::fullscreenExit},
-                         Case{{600, 600}, false, toolkit::Glyph::fullscreen},
-                         Case{{900, 400}, true, toolkit::Glyph::fullscreenExit}}) {
-        SCOPED_TRACE(
-            QStringLiteral("%1x%2").arg(c.window.width()).arg(c.window.height()).toStdString());
+    for (const Case c :
+         {Case{{600, 800}, false, toolkit::Glyph::fullscreen}, Case{{600, 500}, true, toolkit::Glyph::fullscreenExit},
+          Case{{600, 600}, false, toolkit::Glyph::fullscreen},
+          Case{{900, 400}, true, toolkit::Glyph::fullscreenExit}}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.window.width()).arg(c.window.height()).toStdString());
         w.window.resize(c.window);
         runUntil([] { return false; }, 20);
         EXPECT_EQ(w.topState->backButton()->isVisible(), c.backShown);
@@ -198,19 +197,16 @@ TEST_F(Bars, PlayButtonPressTogglesTheOpenVideo) {
     button.resize(42, 40);
     button.show();
     QTest::mouseClick(&button, Qt::LeftButton);
-    ASSERT_TRUE(
-        runUntil([] { return VideoPlayerUtils::state() == app::VideoPlayerState::paused; }));
+    ASSERT_TRUE(runUntil([] { return VideoPlayerUtils::state() == app::VideoPlayerState::paused; }));
     QTest::mouseClick(&button, Qt::LeftButton);
-    ASSERT_TRUE(
-        runUntil([] { return VideoPlayerUtils::state() == app::VideoPlayerState::playing; }));
+    ASSERT_TRUE(runUntil([] { return VideoPlayerUtils::state() == app::VideoPlayerState::playing; }));
 }
 
 // The progress slider --------------------------------------------------------------------
 
 TEST(CustomTrackShape, TrackOfA48HighBox) {
     const toolkit::SliderTheme theme = app::VideoPlayerSlider::theme();
-    const QRectF track =
-        app::CustomTrackShape().getPreferredRect(QRectF(0, 0, 300, 48), {0, 0}, theme);
+    const QRectF track = app::CustomTrackShape().getPreferredRect(QRectF(0, 0, 300, 48), {0, 0}, theme);
     EXPECT_EQ(track, QRectF(QPointF(0, 20), QPointF(300, 28)));
     EXPECT_EQ(app::CustomTrackShape().getPreferredRect(QRectF(0, 0, 300, 48), {5, 2}, theme),
               QRectF(QPointF(5, 22), QPointF(305, 30)));
@@ -238,9 +234,8 @@ TEST_F(SliderFixture, ShowsNothingUntilThePictureIsDecoded) {
     EXPECT_EQ(slider->positionLabel()->isVisible(), slider->_thumbImage.has_value());
     ASSERT_TRUE(runUntil([&] { return slider->slider()->isVisible(); }, 3000));
     EXPECT_EQ(slider->positionLabel()->text(), QStringLiteral("00:00"));
-    EXPECT_EQ(
-        app::VideoPlayerSlider::resolveAsset(QStringLiteral("assets/images/progress_icon.png")),
-        QStringLiteral(":/images/progress_icon.png"));
+    EXPECT_EQ(app::VideoPlayerSlider::resolveAsset(QStringLiteral("assets/images/progress_icon.png")),
+              QStringLiteral(":/images/progress_icon.png"));
 }
 
 TEST_F(SliderFixture, AMissingPictureLeavesTheSliderHiddenAndTheRestWorking) {
@@ -257,8 +252,7 @@ TEST_F(SliderFixture, AMissingPictureLeavesTheSliderHiddenAndTheRestWorking) {
         EXPECT_EQ(bottom->totalTime()->text(), QStringLiteral("/01:40"));
         EXPECT_TRUE(bottom->playButton()->isVisible());
         QTest::mouseClick(bottom->playButton(), Qt::LeftButton);
-        EXPECT_TRUE(
-            runUntil([] { return VideoPlayerUtils::state() == app::VideoPlayerState::paused; }));
+        EXPECT_TRUE(runUntil([] { return VideoPlayerUtils::state() == app::VideoPlayerState::paused; }));
     }
     ::qInitResources_assets();
 }

@@ -10,7 +10,7 @@ using testing_support::runUntil;
 namespace {
 
 class ControllerMends : public ControllerFixture {
-  protected:
+protected:
     std::vector<VideoPlayerState> states;
     std::vector<int> seconds;
     int key = 0;
@@ -18,9 +18,7 @@ class ControllerMends : public ControllerFixture {
         VideoPlayerUtils::statusListener(&key, [this](VideoPlayerState s) { states.push_back(s); });
         VideoPlayerUtils::positionListener(&key, [this](int s) { seconds.push_back(s); });
     }
-    int completions() const {
-        return int(std::count(states.begin(), states.end(), VideoPlayerState::completed));
-    }
+    int completions() const { return int(std::count(states.begin(), states.end(), VideoPlayerState::completed)); }
 };
 
 TEST_F(ControllerMends, PositionAfterASeekWhilePaused) {
@@ -87,14 +85,12 @@ TEST_F(ControllerMends, AListenerRemovedDuringANotificationIsNotCalled) {
     std::vector<int> heardByOther;
     // The first listener takes the other one down, as a rebuild takes a control down.
     int remover = 0;
-    VideoPlayerUtils::positionListener(
-        &remover, [&](int) { VideoPlayerUtils::removePositionListener(&other); });
+    VideoPlayerUtils::positionListener(&remover, [&](int) { VideoPlayerUtils::removePositionListener(&other); });
     VideoPlayerUtils::positionListener(&other, [&](int s) { heardByOther.push_back(s); });
     std::vector<VideoPlayerState> statesOfOther;
-    VideoPlayerUtils::statusListener(
-        &remover, [&](VideoPlayerState) { VideoPlayerUtils::removeStatusListener(&other); });
-    VideoPlayerUtils::statusListener(&other,
-                                     [&](VideoPlayerState s) { statesOfOther.push_back(s); });
+    VideoPlayerUtils::statusListener(&remover,
+                                     [&](VideoPlayerState) { VideoPlayerUtils::removeStatusListener(&other); });
+    VideoPlayerUtils::statusListener(&other, [&](VideoPlayerState s) { statesOfOther.push_back(s); });
     reportPosition(3'000'000);
     finish(VideoPlayerUtils::pauseVideo());
     EXPECT_TRUE(heardByOther.empty());

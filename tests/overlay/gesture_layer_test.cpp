@@ -13,7 +13,7 @@ using namespace overlay_testing;
 namespace {
 
 class GestureLayer : public ControllerFixture {
-  protected:
+protected:
     std::vector<bool> shown;  // what the layer asked the controls to do, in order
     std::unique_ptr<VideoPlayerGestures> layer;
     VideoPlayerGesturesState* state = nullptr;
@@ -60,16 +60,8 @@ TEST_F(GestureLayer, SeekDragNumbers) {
         {"2 pixels are nothing", 40'400'000, {2}, QStringLiteral("快进至：00:40"), 40'000},
         {"far past the end", 40'000'000, {400, 5000}, QStringLiteral("快进至：01:40"), 100'000},
         {"far past the start", 40'000'000, {-400, -5000}, QStringLiteral("快退至：00:00"), 0},
-        {"back exactly to the start",
-         40'000'000,
-         {50, -50},
-         QStringLiteral("快进至：00:40"),
-         40'000},
-        {"in many small steps",
-         40'000'000,
-         {30, 30, 30, 30, 30},
-         QStringLiteral("快进至：01:05"),
-         65'000},
+        {"back exactly to the start", 40'000'000, {50, -50}, QStringLiteral("快进至：00:40"), 40'000},
+        {"in many small steps", 40'000'000, {30, 30, 30, 30, 30}, QStringLiteral("快进至：01:05"), 65'000},
     };
     open(100'000'000);
     makeLayer(600);
@@ -110,8 +102,7 @@ TEST_F(GestureLayer, ASeekDragStartsFromWhereTheLastSeekLandedWhilePaused) {
     reportPosition(40'000'000);
     drag({150});  // to 65 s
     ASSERT_TRUE(waitForSeeks(1));
-    ASSERT_TRUE(
-        testing_support::runUntil([] { return VideoPlayerUtils::position() == 65s; }, 1000));
+    ASSERT_TRUE(testing_support::runUntil([] { return VideoPlayerUtils::position() == 65s; }, 1000));
     EXPECT_EQ(drag({60}), QStringLiteral("快进至：01:15"));
     ASSERT_TRUE(waitForSeeks(2));
     EXPECT_EQ(lastSeekTarget(), 75'000'000);
@@ -205,11 +196,9 @@ TEST_F(GestureLayer, DoubleTapTogglesPlaybackAndLeavesVisibilityAlone) {
     open(100'000'000);
     makeLayer();
     state->_onDoubleTap();
-    ASSERT_TRUE(testing_support::runUntil(
-        [] { return VideoPlayerUtils::state() == app::VideoPlayerState::paused; }));
+    ASSERT_TRUE(testing_support::runUntil([] { return VideoPlayerUtils::state() == app::VideoPlayerState::paused; }));
     state->_onDoubleTap();
-    ASSERT_TRUE(testing_support::runUntil(
-        [] { return VideoPlayerUtils::state() == app::VideoPlayerState::playing; }));
+    ASSERT_TRUE(testing_support::runUntil([] { return VideoPlayerUtils::state() == app::VideoPlayerState::playing; }));
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(state->_isVisible);
 }

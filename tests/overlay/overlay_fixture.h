@@ -21,7 +21,7 @@ inline void settle() {
 }
 
 class ControllerFixture : public ::testing::Test {
-  protected:
+protected:
     testing_support::FakeVideoEngine engine;
     qint64 id = 0;
 
@@ -40,8 +40,7 @@ class ControllerFixture : public ::testing::Test {
     // The engine reports a new reading of its position.
     void reportPosition(qint64 position) {
         engine.report(id, position);
-        testing_support::runUntil(
-            [&] { return app::VideoPlayerUtils::position().count() == position; }, 1000);
+        testing_support::runUntil([&] { return app::VideoPlayerUtils::position().count() == position; }, 1000);
         ASSERT_EQ(app::VideoPlayerUtils::position().count(), position);
     }
     // The position the engine was last asked to seek to, in microseconds; -1 when none.
@@ -51,8 +50,7 @@ class ControllerFixture : public ::testing::Test {
         return engine.player(id).heldSeekTarget;
     }
     bool waitForSeeks(int n) {
-        return testing_support::runUntil(
-            [&] { return engine.count(QStringLiteral("seekTo")) >= n; }, 2000);
+        return testing_support::runUntil([&] { return engine.count(QStringLiteral("seekTo")) >= n; }, 2000);
     }
 };
 

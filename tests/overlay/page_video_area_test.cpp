@@ -28,13 +28,10 @@ struct PageWindow {
         state = page->findChild<VideoPlayerPageState*>();
         window.show();
     }
-    app::VideoPlayerGestures* layer() const {
-        return qobject_cast<app::VideoPlayerGestures*>(state->videoArea());
-    }
+    app::VideoPlayerGestures* layer() const { return qobject_cast<app::VideoPlayerGestures*>(state->videoArea()); }
     QWidget* stacked(int index) const { return layer()->state()->childWidgets().at(index); }
     // The three overlay widgets over the video, in stacking order.
-    std::tuple<app::detail::VideoPlayerTopState*, app::detail::LockIconState*,
-               app::detail::VideoPlayerBottomState*>
+    std::tuple<app::detail::VideoPlayerTopState*, app::detail::LockIconState*, app::detail::VideoPlayerBottomState*>
     overlay() const {
         return {static_cast<app::detail::VideoPlayerTopState*>(stacked(1)),
                 static_cast<app::detail::LockIconState*>(stacked(2)),
@@ -47,7 +44,7 @@ struct PageWindow {
 };
 
 class PageVideoArea : public ControllerFixture {
-  protected:
+protected:
     void openVideo(const QString& path) {
         finish(VideoPlayerUtils::playVideo(path));
         settle();

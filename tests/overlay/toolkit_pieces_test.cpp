@@ -80,21 +80,9 @@ TEST(GestureRecognizer, TheFirstMovementLocksTheAxis) {
         double horizontal, vertical;
     };
     const Case cases[] = {
-        {"mostly right, then down",
-         {{100, 100}, {110, 102}, {140, 200}, {250, 100}},
-         {"hstart", "hend"},
-         150,
-         0},
-        {"mostly down, then across",
-         {{100, 100}, {102, 110}, {300, 112}, {300, 160}},
-         {"vstart", "vend"},
-         0,
-         60},
-        {"left and back to the start",
-         {{300, 100}, {250, 100}, {300, 100}},
-         {"hstart", "hend"},
-         0,
-         0},
+        {"mostly right, then down", {{100, 100}, {110, 102}, {140, 200}, {250, 100}}, {"hstart", "hend"}, 150, 0},
+        {"mostly down, then across", {{100, 100}, {102, 110}, {300, 112}, {300, 160}}, {"vstart", "vend"}, 0, 60},
+        {"left and back to the start", {{300, 100}, {250, 100}, {300, 100}}, {"hstart", "hend"}, 0, 0},
         {"a wobble under the slop is a tap", {{100, 100}, {101, 101}, {100, 100}}, {}, 0, 0},
     };
     for (const Case& c : cases) {
@@ -173,8 +161,7 @@ TEST(AnimatedPlayPauseIcon, MorphsFromATriangleToTwoBars) {
     EXPECT_EQ(pause[0].boundingRect().size(), pause[1].boundingRect().size());
     // All within the 48 x 48 design.
     for (const auto& shapes : {play, pause, toolkit::AnimatedPlayPauseIcon::shapesAt(0.5)})
-        for (const QPolygonF& shape : shapes)
-            EXPECT_TRUE(QRectF(0, 0, 48, 48).contains(shape.boundingRect()));
+        for (const QPolygonF& shape : shapes) EXPECT_TRUE(QRectF(0, 0, 48, 48).contains(shape.boundingRect()));
 
     toolkit::AnimationController progress(std::chrono::milliseconds(250));
     toolkit::AnimatedPlayPauseIcon icon(&progress, 32, Qt::white);

@@ -60,10 +60,12 @@ TEST_P(PageMeasures, VideoAreaAndButtonsFollowTheWindowWidth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, PageMeasures,
-                         ::testing::Values(Measures{QSize(600, 800), 337.5, 141.25}, Measures{QSize(300, 400), 168.75, 66.25},
+                         ::testing::Values(Measures{QSize(600, 800), 337.5, 141.25},
+                                           Measures{QSize(300, 400), 168.75, 66.25},
                                            Measures{QSize(450, 600), 253.125, 103.75}),
                          [](const auto& info) {
-                             return std::to_string(info.param.window.width()) + "x" + std::to_string(info.param.window.height());
+                             return std::to_string(info.param.window.width()) + "x" +
+                                    std::to_string(info.param.window.height());
                          });
 
 struct NightCase {
@@ -88,7 +90,9 @@ INSTANTIATE_TEST_SUITE_P(Hours, NightMode,
                          ::testing::Values(NightCase{QTime(6, 59), true}, NightCase{QTime(7, 0), false},
                                            NightCase{QTime(17, 59), false}, NightCase{QTime(18, 0), true},
                                            NightCase{QTime(0, 0), true}),
-                         [](const auto& info) { return "At" + info.param.time.toString(QStringLiteral("HHmm")).toStdString(); });
+                         [](const auto& info) {
+                             return "At" + info.param.time.toString(QStringLiteral("HHmm")).toStdString();
+                         });
 
 TEST(PageLayout, WithoutCuesTheTipStandsBetweenVideoAndButtonsAndTheIndicatorTurns) {
     PageWindow page(QSize(600, 800));
@@ -97,7 +101,8 @@ TEST(PageLayout, WithoutCuesTheTipStandsBetweenVideoAndButtonsAndTheIndicatorTur
     EXPECT_EQ(tip->textFormat(), Qt::PlainText);
     const QStringList lines = tip->text().split('\n');
     ASSERT_EQ(lines.size(), 6);
-    EXPECT_EQ(lines.mid(0, 4), (QStringList{"提示：", " - 视频与字幕名必须保持一致～ ", " - 点击导入，先导入视频，再导入字幕～ ", " - 联系作者 "}));
+    EXPECT_EQ(lines.mid(0, 4), (QStringList{"提示：", " - 视频与字幕名必须保持一致～ ",
+                                            " - 点击导入，先导入视频，再导入字幕～ ", " - 联系作者 "}));
     for (const QString& contact : lines.mid(4)) {
         EXPECT_TRUE(contact.startsWith(" ☞ ")) << contact.toStdString();
         EXPECT_TRUE(contact.contains("：")) << contact.toStdString();

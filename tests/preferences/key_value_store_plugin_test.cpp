@@ -1,4 +1,6 @@
 // The key-value store plug-in on its own: its file, coalescing, and damaged files.
+#include "key_value_store_plugin.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -6,7 +8,6 @@
 #include <QTemporaryDir>
 
 #include "key_value_store_file.h"
-#include "key_value_store_plugin.h"
 #include "support/event_loop.h"
 
 namespace host {
@@ -25,7 +26,9 @@ QVariant call(KeyValueStorePlugin& plugin, const QString& method, const QVariant
     return ok ? reply : QVariant();
 }
 
-QVariantMap entry(const QString& key, const QVariant& value) { return {{"key", key}, {"value", value}}; }
+QVariantMap entry(const QString& key, const QVariant& value) {
+    return {{"key", key}, {"value", value}};
+}
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -100,11 +103,11 @@ TEST_F(KeyValueStorePluginTest, RejectsArgumentsOfTheWrongKind) {
 
 TEST_F(KeyValueStorePluginTest, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
     const QByteArray damaged[] = {
-        "{\"click_key\": \"Lesson",       // torn
-        "",                              // emptied
-        "[1, 2]",                        // not an object
-        "{\"k\": 1.5}",                  // not an integer
-        "{\"k\": [\"a\", 3]}",           // a list of something else
+        "{\"click_key\": \"Lesson",  // torn
+        "",                          // emptied
+        "[1, 2]",                    // not an object
+        "{\"k\": 1.5}",              // not an integer
+        "{\"k\": [\"a\", 3]}",       // a list of something else
         "{\"k\": null}",
         QByteArray("\x00\x01\xff\xfe", 4),
     };

@@ -1,14 +1,15 @@
 // ZelPreferenceDBManager and App's store client over the real plug-in, in one process.
-#include <gtest/gtest.h>
+#include "zel_database/src/preference/preference_db.h"
 
-#include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <tessa/engine/method_channel.h>
 #include <tessa/engine/unawaited.h>
+
+#include <QTemporaryDir>
 
 #include "await_task.h"
 #include "key_value_store_plugin.h"
 #include "platform/key_value_store.h"
-#include "zel_database/src/preference/preference_db.h"
 
 namespace app {
 namespace {
@@ -142,9 +143,8 @@ TEST_F(PreferenceDbTest, ManyWritesInARowAllReachThePlugin) {
     }
     await(std::move(last));
     QVariantMap stored;
-    installPlugin()->handle({"getAll", {}}, tessa::MethodResult([&](bool, QVariant value, std::exception_ptr) {
-                                stored = value.toMap();
-                            }));
+    installPlugin()->handle(
+        {"getAll", {}}, tessa::MethodResult([&](bool, QVariant value, std::exception_ptr) { stored = value.toMap(); }));
     for (int k = 0; k < 7; ++k) {
         const int lastOfKey = 999 - ((999 - k) % 7);
         EXPECT_EQ(stored.value(QStringLiteral("burst_%1").arg(k)).toLongLong(), lastOfKey) << k;
@@ -153,10 +153,10 @@ TEST_F(PreferenceDbTest, ManyWritesInARowAllReachThePlugin) {
 
 TEST_F(PreferenceDbTest, StoreFailureReachesTheWaitingWriter) {
     await(Prefs::getData("failing", 0));  // the store is loaded before the plug-in fails
-    tessa::ChannelRegistry::instance().setHandler(
-        host::KeyValueStorePlugin::kChannel, [](const tessa::MethodCall&, const tessa::MethodResult& result) {
-            result.error(QStringLiteral("disk"), QStringLiteral("no space"));
-        });
+    tessa::ChannelRegistry::instance().setHandler(host::KeyValueStorePlugin::kChannel,
+                                                  [](const tessa::MethodCall&, const tessa::MethodResult& result) {
+                                                      result.error(QStringLiteral("disk"), QStringLiteral("no space"));
+                                                  });
     EXPECT_THROW(await(Prefs::saveData("failing", 1)), tessa::PlatformError);
     installPlugin();
     await(Prefs::saveData("failing", 2));  // later writes go through again

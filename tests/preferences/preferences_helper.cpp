@@ -3,11 +3,12 @@
 //   preferences_helper save KEY int|text|list [VALUE...]   saves without waiting, then quits
 //   preferences_helper get KEY int|text|list               prints the value, or "none"
 //   preferences_helper hammer                              writes without end until killed
+#include <tessa/engine/plugin_registry.h>
+#include <tessa/engine/unawaited.h>
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstdio>
-#include <tessa/engine/plugin_registry.h>
-#include <tessa/engine/unawaited.h>
 
 #include "key_value_store_plugin.h"
 #include "zel_database/src/preference/preference_db.h"
@@ -56,8 +57,8 @@ QCoro::Task<> save(QString key, QVariant value) {
 void hammer() {
     static qint64 round = 0;
     tessa::unawaited(ZelPreferenceDBManager::saveData(QStringLiteral("round"), ++round));
-    tessa::unawaited(ZelPreferenceDBManager::saveData(QStringLiteral("list"),
-                                                      QStringList{QString::number(round), QStringLiteral("第%1").arg(round)}));
+    tessa::unawaited(ZelPreferenceDBManager::saveData(
+        QStringLiteral("list"), QStringList{QString::number(round), QStringLiteral("第%1").arg(round)}));
     if (round == 1) print(QStringLiteral("ready"));
     QTimer::singleShot(round % 50 == 0 ? 20 : 0, hammer);
 }

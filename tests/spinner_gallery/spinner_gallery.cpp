@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
     painter.setPen(QColor(160, 160, 160));
     painter.setFont(toolkit::pixelFont(12, QFont::Normal));
     for (int m = 0; m < kMoments; ++m)
-        painter.drawText(QRect(kLabelWidth + m * cellWidth, 0, cellWidth, kHeaderHeight),
-                         Qt::AlignCenter, QStringLiteral("t = %1").arg(double(m) / kMoments, 0, 'f', 3));
+        painter.drawText(QRect(kLabelWidth + m * cellWidth, 0, cellWidth, kHeaderHeight), Qt::AlignCenter,
+                         QStringLiteral("t = %1").arg(double(m) / kMoments, 0, 'f', 3));
 
     for (size_t i = 0; i < catalogue.size(); ++i) {
         const auto& entry = catalogue[i];

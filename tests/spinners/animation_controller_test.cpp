@@ -1,12 +1,13 @@
+#include "toolkit/animation_controller.h"
+
 #include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
 
 #include <QTest>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 #include "support/event_loop.h"
 #include "test_application.h"
-#include "toolkit/animation_controller.h"
 
 using toolkit::AnimationController;
 using toolkit::AnimationRun;
@@ -91,8 +92,7 @@ TEST_F(AnimationControllerTest, ForwardRunsToOneOverTheDurationThenCompletes) {
     EXPECT_EQ(controller.value(), 1.0);
     EXPECT_FALSE(controller.isTicking());
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
-    EXPECT_EQ(log.seen,
-              (std::vector<AnimationStatus>{AnimationStatus::forward, AnimationStatus::completed}));
+    EXPECT_EQ(log.seen, (std::vector<AnimationStatus>{AnimationStatus::forward, AnimationStatus::completed}));
 }
 
 TEST_F(AnimationControllerTest, NewRunAbandonsTheOldWhoseCompletionNeverFires) {
@@ -139,8 +139,7 @@ TEST_F(AnimationControllerTest, ReverseStartsFromThePresentValue) {
     ASSERT_FALSE(values.empty());
     EXPECT_LE(values.front(), 0.25);
     EXPECT_TRUE(std::is_sorted(values.rbegin(), values.rend()));
-    EXPECT_EQ(log.seen,
-              (std::vector<AnimationStatus>{AnimationStatus::reverse, AnimationStatus::dismissed}));
+    EXPECT_EQ(log.seen, (std::vector<AnimationStatus>{AnimationStatus::reverse, AnimationStatus::dismissed}));
 }
 
 TEST_F(AnimationControllerTest, RepeatModes) {
@@ -181,8 +180,7 @@ TEST_F(AnimationControllerTest, RepeatModes) {
             EXPECT_EQ(jumps, 0);
         else
             EXPECT_GT(jumps, 0);
-        const bool sawReverse = std::find(log.seen.begin(), log.seen.end(),
-                                          AnimationStatus::reverse) != log.seen.end();
+        const bool sawReverse = std::find(log.seen.begin(), log.seen.end(), AnimationStatus::reverse) != log.seen.end();
         EXPECT_EQ(sawReverse, c.expectReverseStatus);
         controller.stop();
         EXPECT_FALSE(controller.isTicking());
@@ -206,9 +204,7 @@ TEST_F(AnimationControllerTest, DisabledTickerHoldsTheRun) {
 TEST_F(AnimationControllerTest, StatusListenerChangingTheListenerListEndsTheNotification) {
     AnimationController controller(100ms);
     bool laterListenerCalled = false;
-    controller.addStatusListener([&](AnimationStatus) {
-        controller.addStatusListener([](AnimationStatus) {});
-    });
+    controller.addStatusListener([&](AnimationStatus) { controller.addStatusListener([](AnimationStatus) {}); });
     controller.addStatusListener([&](AnimationStatus) { laterListenerCalled = true; });
 
     try {
@@ -219,8 +215,7 @@ TEST_F(AnimationControllerTest, StatusListenerChangingTheListenerListEndsTheNoti
     }
     EXPECT_FALSE(laterListenerCalled);
     // The run itself goes on; the error raised from a tick is reported, not thrown into Qt.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.status() == AnimationStatus::completed; },
-                                2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.status() == AnimationStatus::completed; }, 2000));
     controller.stop();
 }
 

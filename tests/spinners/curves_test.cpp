@@ -1,6 +1,7 @@
+#include "toolkit/curves.h"
+
 #include <gtest/gtest.h>
 
-#include "toolkit/curves.h"
 #include "toolkit/tween.h"
 
 using namespace toolkit;
@@ -54,8 +55,7 @@ TEST(CurvesTest, IntervalClampsAndAppliesItsCurve) {
 
 TEST(TweenTest, TweensChainedToCurves) {
     EXPECT_DOUBLE_EQ(Tween<double>(-1.0, 1.0).transform(0.25), -0.5);
-    const auto travel =
-        curvedTween(0.0, 30.0, std::make_shared<Interval>(0.0, 0.25, Curves::easeInOut()));
+    const auto travel = curvedTween(0.0, 30.0, std::make_shared<Interval>(0.0, 0.25, Curves::easeInOut()));
     EXPECT_DOUBLE_EQ(travel.transform(0.0), 0.0);
     EXPECT_NEAR(travel.transform(0.125), 15.0, 1e-9);
     EXPECT_DOUBLE_EQ(travel.transform(0.5), 30.0);

@@ -1,3 +1,5 @@
+#include "zel_loading/src/spinkit/spinkit.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -9,7 +11,6 @@
 #include "spinner_catalogue.h"
 #include "test_application.h"
 #include "zel_loading/src/spinkit/scale_y_widget.h"
-#include "zel_loading/src/spinkit/spinkit.h"
 #include "zel_loading/src/spinkit/tweens/delay_tween.h"
 
 using namespace app;
@@ -39,10 +40,9 @@ TEST(SpinKitCurvesTest, PumpCurveBeats) {
         double t, expected;
     };
     const Case cases[] = {
-        {-0.5, 0.0},      {-1e-9, 0.0},    {0.0, 0.0},   {0.11, 0.5},
-        {0.2199999, 1.0}, {0.33, 0.5},     {0.44, 0.0},  {0.47, 0.0},
-        {0.5, 0.0},       {0.61, 0.25},    {0.7199999, 0.5}, {0.83, 0.25},
-        {0.94, 0.0},      {0.97, 0.0},     {1.0, 0.0},   {2.0, 0.0},
+        {-0.5, 0.0}, {-1e-9, 0.0}, {0.0, 0.0}, {0.11, 0.5},  {0.2199999, 1.0}, {0.33, 0.5},
+        {0.44, 0.0}, {0.47, 0.0},  {0.5, 0.0}, {0.61, 0.25}, {0.7199999, 0.5}, {0.83, 0.25},
+        {0.94, 0.0}, {0.97, 0.0},  {1.0, 0.0}, {2.0, 0.0},
     };
     for (const Case& c : cases) EXPECT_NEAR(pump.transform(c.t), c.expected, 1e-5) << "t = " << c.t;
 }
@@ -219,11 +219,9 @@ TEST_F(SpinKitTest, WanderingCubesReturnToTheirCornersEachCycle) {
         double scale;
     };
     const Case cases[] = {
-        {0.0, {0, 0}, {0, 0}, 1.0},
-        {0.25, {0, 30}, {30, 0}, 0.5},     // A down to the bottom-right, B right to the top-right
-        {0.5, {-30, 30}, {30, 30}, 1.0},
-        {0.75, {-30, 0}, {0, 30}, 0.5},
-        {1.0, {0, 0}, {0, 0}, 1.0},
+        // At 0.25, A has gone down to the bottom-right and B right to the top-right.
+        {0.0, {0, 0}, {0, 0}, 1.0},     {0.25, {0, 30}, {30, 0}, 0.5}, {0.5, {-30, 30}, {30, 30}, 1.0},
+        {0.75, {-30, 0}, {0, 30}, 0.5}, {1.0, {0, 0}, {0, 0}, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);
@@ -243,9 +241,8 @@ TEST_F(SpinKitTest, WanderingCubesReturnToTheirCornersEachCycle) {
 TEST_F(SpinKitTest, ScaleYWidgetScalesItsChildVerticallyAboutItsCentre) {
     toolkit::AnimationController controller(1000ms);
     controller.setValue(0.5);
-    const ScaleYWidget bar(
-        [](QPainter& painter, const QRectF& box) { painter.fillRect(box, Qt::white); },
-        std::make_shared<toolkit::Tween<double>>(0.0, 1.0), controller);
+    const ScaleYWidget bar([](QPainter& painter, const QRectF& box) { painter.fillRect(box, Qt::white); },
+                           std::make_shared<toolkit::Tween<double>>(0.0, 1.0), controller);
     QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);

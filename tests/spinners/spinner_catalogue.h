@@ -13,9 +13,9 @@
 namespace spinners_test {
 
 struct SpinnerEntry {
-    const char* member;      // the indicator type's member name
+    const char* member;  // the indicator type's member name
     const char* className;
-    double widthFactor;      // holder width ÷ size
+    double widthFactor;  // holder width ÷ size
     std::function<app::SpinKitWidget*(QColor, double)> make;
     // Stagger of driver k's start, as a fraction of the cycle (the folding cube's 300 ms).
     double driverStagger = 0.0;
@@ -23,8 +23,11 @@ struct SpinnerEntry {
 
 inline const std::vector<SpinnerEntry>& spinnerCatalogue() {
     using namespace app;
-#define SPINNER(member, cls, factor, ...) \
-    SpinnerEntry{member, #cls, factor, [](QColor c, double s) -> SpinKitWidget* { return new cls(c, s __VA_OPT__(,) __VA_ARGS__); }}
+#define SPINNER(member, cls, factor, ...)                                                                 \
+    SpinnerEntry {                                                                                        \
+        member, #cls, factor,                                                                             \
+            [](QColor c, double s) -> SpinKitWidget* { return new cls(c, s __VA_OPT__(, ) __VA_ARGS__); } \
+    }
     static const std::vector<SpinnerEntry> entries = {
         SPINNER("fadingCircle", SpinKitFadingCircle, 1.0),
         SPINNER("circle", SpinKitCircle, 1.0),

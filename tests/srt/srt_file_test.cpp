@@ -1,3 +1,5 @@
+#include "widget/srt_file.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -10,7 +12,6 @@
 #include <optional>
 
 #include "support/event_loop.h"
-#include "widget/srt_file.h"
 #include "widget/srt_parser.h"
 
 namespace app {

@@ -1,3 +1,5 @@
+#include "widget/srt_parser.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -6,8 +8,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "widget/srt_parser.h"
 
 namespace app {
 namespace {
@@ -28,7 +28,9 @@ struct ParseCase {
     const char* failure = nullptr;  // the expected message when the parse fails
 };
 
-std::ostream& operator<<(std::ostream& out, const ParseCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const ParseCase& c) {
+    return out << c.name;
+}
 
 const std::vector<ParseCase>& parseCases() {
     static const std::vector<ParseCase> cases = {
@@ -41,80 +43,115 @@ const std::vector<ParseCase>& parseCases() {
          "1\n0:0:0,0 --> 0:0:0,0\n\u0085\u00a0\u1680\u2000\u200a\u2028\u2029\u202f\u205f\ufeff\v\fx"
          "\u3000\u2009\u00a0\n\n",
          {{1, 0, 0, "x"}}},
-        {"WhiteSpaceOnlyFirstLineTrimmedAcrossTheBreak", "1\n0:0:0,0 --> 0:0:0,0\n  \nx\n",
-         {{1, 0, 0, "x"}}},
+        {"WhiteSpaceOnlyFirstLineTrimmedAcrossTheBreak", "1\n0:0:0,0 --> 0:0:0,0\n  \nx\n", {{1, 0, 0, "x"}}},
         {"NonBreakingLookalikeNotTrimmed", "1\n0:0:0,0 --> 0:0:0,0\n\u200bx\u2060\n", {{1, 0, 0, "\u200bx\u2060"}}},
         {"LastCueWithoutFinalEmptyLine",
          "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:03,000 --> 00:00:04,000\nB\nC\n",
          {{1, 1'000'000, 2'000'000, "A"}, {2, 3'000'000, 4'000'000, "B\nC"}}},
-        {"LastCueWithoutAnyFinalBreak", "1\n00:00:01,000 --> 00:00:02,000\nB\nC",
-         {{1, 1'000'000, 2'000'000, "B\nC"}}},
-        {"EmptyText", "1\n00:00:01,000 --> 00:00:02,000\n\n2\n00:00:03,000 --> 00:00:04,000\nB\n",
+        {"LastCueWithoutAnyFinalBreak", "1\n00:00:01,000 --> 00:00:02,000\nB\nC", {{1, 1'000'000, 2'000'000, "B\nC"}}},
+        {"EmptyText",
+         "1\n00:00:01,000 --> 00:00:02,000\n\n2\n00:00:03,000 --> 00:00:04,000\nB\n",
          {{1, 1'000'000, 2'000'000, ""}, {2, 3'000'000, 4'000'000, "B"}}},
         {"EmptyTextAtTheEnd", "1\n00:00:01,000 --> 00:00:02,000", {{1, 1'000'000, 2'000'000, ""}}},
-        {"CrLf", "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\nB\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nC\r\n",
+        {"CrLf",
+         "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\nB\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nC\r\n",
          {{1, 1'000'000, 2'000'000, "A\nB"}, {2, 3'000'000, 4'000'000, "C"}}},
-        {"LoneCr", "1\r00:00:01,000 --> 00:00:02,000\rA\rB\r\r2\r00:00:03,000 --> 00:00:04,000\rC\r",
+        {"LoneCr",
+         "1\r00:00:01,000 --> 00:00:02,000\rA\rB\r\r2\r00:00:03,000 --> 00:00:04,000\rC\r",
          {{1, 1'000'000, 2'000'000, "A\nB"}, {2, 3'000'000, 4'000'000, "C"}}},
-        {"MixedLineEnds", "1\r\n00:00:01,000 --> 00:00:02,000\nA\rB\r\n\n2\r00:00:03,000 --> 00:00:04,000\n",
+        {"MixedLineEnds",
+         "1\r\n00:00:01,000 --> 00:00:02,000\nA\rB\r\n\n2\r00:00:03,000 --> 00:00:04,000\n",
          {{1, 1'000'000, 2'000'000, "A\nB"}, {2, 3'000'000, 4'000'000, ""}}},
-        {"ByteOrderMark", "\xEF\xBB\xBF" "7\n00:00:01,000 --> 00:00:02,000\nA\n", {{7, 1'000'000, 2'000'000, "A"}}},
+        {"ByteOrderMark",
+         "\xEF\xBB\xBF"
+         "7\n00:00:01,000 --> 00:00:02,000\nA\n",
+         {{7, 1'000'000, 2'000'000, "A"}}},
         {"LineOfSpacesIsNotASeparator",
          "1\n00:00:01,000 --> 00:00:02,000\nA\n  \n2\n00:00:03,000 --> 00:00:04,000\nB\n\n"
          "3\n00:00:05,000 --> 00:00:06,000\nC\n",
-         {{1, 1'000'000, 2'000'000, "A\n  \n2\n00:00:03,000 --> 00:00:04,000\nB"},
-          {3, 5'000'000, 6'000'000, "C"}}},
+         {{1, 1'000'000, 2'000'000, "A\n  \n2\n00:00:03,000 --> 00:00:04,000\nB"}, {3, 5'000'000, 6'000'000, "C"}}},
         {"TimeCodeWithAllFields", "1\n01:02:03,456 --> 00:00:00,000\n", {{1, 3'723'456'000, 0, ""}}},
         {"MillisecondsAreACount", "1\n00:00:01,5 --> 00:00:01,5000\n", {{1, 1'005'000, 6'000'000, ""}}},
         {"MinutesNotRangeTested", "1\n00:75:00,000 --> 00:00:75,000\n", {{1, 4'500'000'000, 75'000'000, ""}}},
-        {"NegativeFieldsTakenAsTheyAre", "1\n-01:00:00,000 --> 00:00:01,-1\n",
-         {{1, -3'600'000'000, 999'000, ""}}},
+        {"NegativeFieldsTakenAsTheyAre", "1\n-01:00:00,000 --> 00:00:01,-1\n", {{1, -3'600'000'000, 999'000, ""}}},
         {"LeadingSpaceBeforeTimeCode", "1\n 00:00:01,000 -->  00:00:02,000 \n", {{1, 1'000'000, 2'000'000, ""}}},
-        {"SignedAndPaddedIndex", "\u3000+12 \n0:0:0,0 --> 0:0:0,0\n\n-3\n0:0:0,0 --> 0:0:0,0\n",
+        {"SignedAndPaddedIndex",
+         "\u3000+12 \n0:0:0,0 --> 0:0:0,0\n\n-3\n0:0:0,0 --> 0:0:0,0\n",
          {{12, 0, 0, ""}, {-3, 0, 0, ""}}},
-        {"ExtraClockAndCommaPiecesIgnored", "1\n00:00:01:99,000,abc --> 00:00:02,000\n",
+        {"ExtraClockAndCommaPiecesIgnored",
+         "1\n00:00:01:99,000,abc --> 00:00:02,000\n",
          {{1, 1'000'000, 2'000'000, ""}}},
-        {"ThreeCodesOnATimeLine", "1\n00:00:01,000 --> 00:00:02,000 --> garbage\nA\n", {{1, 1'000'000, 2'000'000, "A"}}},
+        {"ThreeCodesOnATimeLine",
+         "1\n00:00:01,000 --> 00:00:02,000 --> garbage\nA\n",
+         {{1, 1'000'000, 2'000'000, "A"}}},
         {"IndexesKeptAsWritten",
          "5\n0:0:1,0 --> 0:0:2,0\na\n\n3\n0:0:3,0 --> 0:0:4,0\nb\n\n3\n0:0:5,0 --> 0:0:6,0\nc\n",
          {{5, 1'000'000, 2'000'000, "a"}, {3, 3'000'000, 4'000'000, "b"}, {3, 5'000'000, 6'000'000, "c"}}},
         {"EndBeforeStartNotCompared", "1\n00:00:05,000 --> 00:00:01,000\n", {{1, 5'000'000, 1'000'000, ""}}},
         {"LargestIndex", "9223372036854775807\n0:0:0,0 --> 0:0:0,0\n", {{9223372036854775807LL, 0, 0, ""}}},
-        {"SmallestIndex", "-9223372036854775808\n0:0:0,0 --> 0:0:0,0\n",
+        {"SmallestIndex",
+         "-9223372036854775808\n0:0:0,0 --> 0:0:0,0\n",
          {{std::numeric_limits<qint64>::min(), 0, 0, ""}}},
         {"FourByteCharacters", "1\n0:0:0,0 --> 0:0:0,0\n\U0001F600 ok\n", {{1, 0, 0, "\U0001F600 ok"}}},
 
         {"TwoEmptyLinesBetweenCues",
-         "1\n00:00:01,000 --> 00:00:02,000\nA\n\n\n2\n00:00:03,000 --> 00:00:04,000\nB\n", {},
+         "1\n00:00:01,000 --> 00:00:02,000\nA\n\n\n2\n00:00:03,000 --> 00:00:04,000\nB\n",
+         {},
          "line 5: empty line where a cue index is expected"},
-        {"TwoEmptyLinesAtTheEnd", "1\n00:00:01,000 --> 00:00:02,000\nA\n\n\n", {},
+        {"TwoEmptyLinesAtTheEnd",
+         "1\n00:00:01,000 --> 00:00:02,000\nA\n\n\n",
+         {},
          "line 5: empty line where a cue index is expected"},
-        {"ThreeEmptyLinesAtTheEnd", "1\n00:00:01,000 --> 00:00:02,000\nA\n\n\n\n", {},
+        {"ThreeEmptyLinesAtTheEnd",
+         "1\n00:00:01,000 --> 00:00:02,000\nA\n\n\n\n",
+         {},
          "line 5: empty line where a cue index is expected"},
-        {"EmptyLineBeforeFirstCue", "\n1\n00:00:01,000 --> 00:00:02,000\nA\n", {},
+        {"EmptyLineBeforeFirstCue",
+         "\n1\n00:00:01,000 --> 00:00:02,000\nA\n",
+         {},
          "line 1: empty line where a cue index is expected"},
-        {"EndsAfterIndex", "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n", {},
+        {"EndsAfterIndex",
+         "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n",
+         {},
          "line 5: the file ends after the cue index, without a time line"},
         {"IndexNotANumber", "1a\n00:00:01,000 --> 00:00:02,000\n", {}, "line 1: cue index '1a' is not a number"},
         {"IndexOnlySign", "-\n00:00:01,000 --> 00:00:02,000\n", {}, "line 1: cue index '-' is not a number"},
-        {"IndexOverflow", "9223372036854775808\n0:0:0,0 --> 0:0:0,0\n", {},
+        {"IndexOverflow",
+         "9223372036854775808\n0:0:0,0 --> 0:0:0,0\n",
+         {},
          "line 1: cue index '9223372036854775808' is not a number"},
         {"IndexWithHexPrefix", "0x10\n0:0:0,0 --> 0:0:0,0\n", {}, "line 1: cue index '0x10' is not a number"},
         {"IndexWithFullWidthDigits", "\uff11\n0:0:0,0 --> 0:0:0,0\n", {}, "line 1: cue index"},
         {"DotsBeforeMilliseconds", "1\n00:00:01.000 --> 00:00:02.000\n", {}, "line 2: time code without ','"},
         {"ArrowWithoutSpaces", "1\n00:00:01,000-->00:00:02,000\n", {}, "line 2: time line without ' --> '"},
         {"ClockWithTwoFields", "1\n01:02,000 --> 00:00:02,000\n", {}, "line 2: clock '01:02' without three ':' fields"},
-        {"PositionDataAfterEndCode", "1\n00:00:01,000 --> 00:00:02,000 X1:10 X2:20\n", {},
+        {"PositionDataAfterEndCode",
+         "1\n00:00:01,000 --> 00:00:02,000 X1:10 X2:20\n",
+         {},
          "line 2: time field '000 X1:10 X2:20' is not a number"},
         {"EmptyTimeField", "1\n00::01,000 --> 00:00:02,000\n", {}, "line 2: time field '' is not a number"},
-        {"TimeOutOfRange", "1\n2562047789:00:00,000 --> 0:0:0,0\n", {}, "line 2: time code '2562047789:00:00,000' out of range"},
-        {"InvalidUtf8", "1\n0:0:0,0 --> 0:0:0,0\nok\n\n2\n0:0:0,0 --> 0:0:0,0\n\xC3\x28\n", {}, "line 7: not valid UTF-8"},
+        {"TimeOutOfRange",
+         "1\n2562047789:00:00,000 --> 0:0:0,0\n",
+         {},
+         "line 2: time code '2562047789:00:00,000' out of range"},
+        {"InvalidUtf8",
+         "1\n0:0:0,0 --> 0:0:0,0\nok\n\n2\n0:0:0,0 --> 0:0:0,0\n\xC3\x28\n",
+         {},
+         "line 7: not valid UTF-8"},
         {"OverlongUtf8", "1\n0:0:0,0 --> 0:0:0,0\n\xC0\xAF\n", {}, "line 3: not valid UTF-8"},
         {"SurrogateInUtf8", "1\n0:0:0,0 --> 0:0:0,0\n\xED\xA0\x80\n", {}, "line 3: not valid UTF-8"},
         {"TruncatedUtf8AtTheEnd", "1\n0:0:0,0 --> 0:0:0,0\n\xE4\xB8", {}, "line 3: not valid UTF-8"},
         {"Gbk", "1\n0:0:0,0 --> 0:0:0,0\n\xC4\xE3\xBA\xC3\n", {}, "line 3: not valid UTF-8"},
-        {"Utf16", std::string("\xFF\xFE" "1\0\n\0", 6), {}, "line 1: not valid UTF-8"},
-        {"SecondByteOrderMarkIsWhiteSpace", "\xEF\xBB\xBF\xEF\xBB\xBF" "1\n0:0:0,0 --> 0:0:0,0\n", {{1, 0, 0, ""}}},
+        {"Utf16",
+         std::string("\xFF\xFE"
+                     "1\0\n\0",
+                     6),
+         {},
+         "line 1: not valid UTF-8"},
+        {"SecondByteOrderMarkIsWhiteSpace",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "1\n0:0:0,0 --> 0:0:0,0\n",
+         {{1, 0, 0, ""}}},
         {"NulInIndex", std::string("1\0\n0:0:0,0 --> 0:0:0,0\n", 23), {}, "line 1: cue index"},
     };
     return cases;
@@ -139,8 +176,8 @@ TEST_P(ParseSrtTest, GivesTheCuesOrTheFailure) {
     const std::vector<Subtitle> cues = parseSrt(c.input);
     ASSERT_EQ(cues.size(), expected.size());
     for (std::size_t i = 0; i < cues.size(); ++i)
-        EXPECT_EQ(cues[i], expected[i]) << "cue " << i << ": " << cues[i].toString().toStdString()
-                                        << "\nexpected " << expected[i].toString().toStdString();
+        EXPECT_EQ(cues[i], expected[i]) << "cue " << i << ": " << cues[i].toString().toStdString() << "\nexpected "
+                                        << expected[i].toString().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParseSrtTest, testing::ValuesIn(parseCases()),
@@ -213,7 +250,8 @@ TEST(ParseTimeCode, ReadsTheLayoutOrFails) {
 
 TEST(SubtitleText, UsesTheDurationTextForm) {
     const Subtitle cue(1, microseconds(1'000'000), microseconds(4'000'000), QStringLiteral("Hello"));
-    EXPECT_EQ(cue.toString(), QStringLiteral("Subtitle {index: 1, startTime: 0:00:01.000000, endTime: 0:00:04.000000, text: Hello}"));
+    EXPECT_EQ(cue.toString(),
+              QStringLiteral("Subtitle {index: 1, startTime: 0:00:01.000000, endTime: 0:00:04.000000, text: Hello}"));
     const struct {
         qint64 micros;
         const char* text;

@@ -26,7 +26,8 @@ DumpResult srtdump(const QByteArray& content) {
 }
 
 TEST(Srtdump, PrintsOneLinePerCueWithLineFeedsEscaped) {
-    const DumpResult result = srtdump("1\n00:00:01,000 --> 00:00:04,000\nHello\n世界\n\n2\n00:01:05,400 --> 01:00:00,000\n\n");
+    const DumpResult result =
+        srtdump("1\n00:00:01,000 --> 00:00:04,000\nHello\n世界\n\n2\n00:01:05,400 --> 01:00:00,000\n\n");
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out,
               "Subtitle {index: 1, startTime: 0:00:01.000000, endTime: 0:00:04.000000, text: Hello\\n世界}\n"

@@ -3,10 +3,11 @@
 // Running coroutines to their end from a test. The coroutine shares its outcome with the test
 // through a shared pointer, never through the test's stack: a task that outlives a time-out
 // writes into memory that is still there.
+#include <qcoro/qcorotask.h>
+
 #include <exception>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 #include <stdexcept>
 
 #include "support/event_loop.h"

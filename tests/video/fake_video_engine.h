@@ -3,13 +3,14 @@
 // A scripted video engine on the engine's channel, for the controller's unit tests.
 // Replies and change reports go through the real channel and event stream, so they
 // arrive on later turns of the event loop as the real plug-in's do.
+#include <tessa/engine/event_stream.h>
+#include <tessa/engine/method_channel.h>
+#include <tessa/engine/texture.h>
+
 #include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <optional>
-#include <tessa/engine/event_stream.h>
-#include <tessa/engine/method_channel.h>
-#include <tessa/engine/texture.h>
 
 namespace testing_support {
 
@@ -99,10 +100,10 @@ public:
 
 private:
     QVariantMap value(const Player& p) {
-        return {{QStringLiteral("playerId"), p.id},        {QStringLiteral("seq"), ++_seq},
-                {QStringLiteral("duration"), p.duration},  {QStringLiteral("position"), p.position},
-                {QStringLiteral("isPlaying"), p.playing},  {QStringLiteral("isInitialized"), p.initialized},
-                {QStringLiteral("width"), p.width},        {QStringLiteral("height"), p.height}};
+        return {{QStringLiteral("playerId"), p.id},       {QStringLiteral("seq"), ++_seq},
+                {QStringLiteral("duration"), p.duration}, {QStringLiteral("position"), p.position},
+                {QStringLiteral("isPlaying"), p.playing}, {QStringLiteral("isInitialized"), p.initialized},
+                {QStringLiteral("width"), p.width},       {QStringLiteral("height"), p.height}};
     }
     void send(qint64 id) { tessa::EventSink(QStringLiteral("tessa/video_engine/events")).send(value(player(id))); }
 
@@ -115,7 +116,8 @@ private:
             p.path = args.value(QStringLiteral("path")).toString();
             players.insert(p.id, p);
             calls << QStringLiteral("create %1").arg(p.id);
-            const qint64 texture = tessa::TextureRegistry::instance().registerTexture(std::make_shared<tessa::Texture>());
+            const qint64 texture =
+                tessa::TextureRegistry::instance().registerTexture(std::make_shared<tessa::Texture>());
             result.success(QVariantMap{{QStringLiteral("playerId"), p.id}, {QStringLiteral("textureId"), texture}});
             return;
         }

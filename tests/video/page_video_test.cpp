@@ -1,9 +1,9 @@
 // The player page's side of opening a video, against the scripted engine.
 #include <gtest/gtest.h>
-
-#include <QApplication>
 #include <toolkit/circular_progress_indicator.h>
 #include <toolkit/texture_view.h>
+
+#include <QApplication>
 
 #include "fake_video_engine.h"
 #include "support/event_loop.h"
@@ -28,10 +28,10 @@ struct PageWindow {
         state = page->findChild<VideoPlayerPageState*>();
         window.show();
     }
-    bool showsProgress() const { return state->videoArea()->findChild<toolkit::CircularProgressIndicator*>() != nullptr; }
-    toolkit::TextureView* video() const {
-        return state->videoArea()->findChild<toolkit::TextureView*>();
+    bool showsProgress() const {
+        return state->videoArea()->findChild<toolkit::CircularProgressIndicator*>() != nullptr;
     }
+    toolkit::TextureView* video() const { return state->videoArea()->findChild<toolkit::TextureView*>(); }
 };
 
 class PageOpensVideo : public ::testing::Test {

@@ -21,8 +21,12 @@ struct VideoRecipe {
 // or an empty text when ffmpeg failed.
 inline QString makeVideo(const QString& dir, const VideoRecipe& recipe, int fps = 25, int gop = 25) {
     const QString path = dir + QLatin1Char('/') + recipe.name;
-    QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                     QStringLiteral("lavfi"), QStringLiteral("-i"),
+    QStringList args{QStringLiteral("-v"),
+                     QStringLiteral("error"),
+                     QStringLiteral("-y"),
+                     QStringLiteral("-f"),
+                     QStringLiteral("lavfi"),
+                     QStringLiteral("-i"),
                      QStringLiteral("testsrc2=size=%1x%2:rate=%3:duration=%4")
                          .arg(recipe.width)
                          .arg(recipe.height)
@@ -31,8 +35,9 @@ inline QString makeVideo(const QString& dir, const VideoRecipe& recipe, int fps 
     if (recipe.audio)
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
              << QStringLiteral("sine=frequency=440:duration=%1").arg(recipe.seconds);
-    args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset") << QStringLiteral("ultrafast")
-         << QStringLiteral("-g") << QString::number(gop) << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+    args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
+         << QStringLiteral("ultrafast") << QStringLiteral("-g") << QString::number(gop) << QStringLiteral("-pix_fmt")
+         << QStringLiteral("yuv420p");
     if (recipe.audio) args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-shortest");
     args << QStringLiteral("-f") << QStringLiteral("mp4") << path;
     QProcess ffmpeg;

@@ -1,28 +1,29 @@
 // The real libmpv plug-in, in-process, on small videos that ffmpeg makes at test time;
 // through App's client and through the controller.
-#include <gtest/gtest.h>
+#include "video_engine_plugin.h"
 
-#include <QApplication>
-#include <QFile>
-#include <QPointer>
-#include <QScreen>
-#include <QThreadPool>
-#include <QTemporaryDir>
-#include <QDir>
-#include <clocale>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <tessa/engine/plugin_registry.h>
 #include <tessa/engine/texture.h>
 #include <toolkit/texture_view.h>
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <clocale>
+
+#include "platform/clock.h"
 #include "platform/video_engine.h"
 #include "support/event_loop.h"
 #include "task_runner.h"
 #include "test_videos.h"
-#include "platform/clock.h"
 #include "utils/video_player_utils.h"
 #include "widget/video_player_page.h"
-#include "video_engine_plugin.h"
 
 using app::VideoEngine;
 using app::VideoPlayerState;
@@ -38,8 +39,8 @@ constexpr qint64 kFrame = 40'000;  // one frame at 25 fps, in microseconds
 // The test videos, each made by ffmpeg the first time a test of this process asks for it.
 class Media {
 public:
-    QString wideWithAudio() { return made("wide.MP4", {"wide.MP4", 320, 180, 2, true}); }        // 16:9, 2 s
-    QString squareSilent() { return made("square.MP4", {"square.MP4", 240, 240, 1, false}); }   // 1:1, 1 s
+    QString wideWithAudio() { return made("wide.MP4", {"wide.MP4", 320, 180, 2, true}); }      // 16:9, 2 s
+    QString squareSilent() { return made("square.MP4", {"square.MP4", 240, 240, 1, false}); }  // 1:1, 1 s
     QString portraitSilent() { return made("portrait.MP4", {"portrait.MP4", 180, 320, 1, false}); }
     QString fourThreeLong() { return made("fourthree.MP4", {"fourthree.MP4", 240, 180, 3, true}); }  // 4:3, 3 s
     QString missing() { return _dir.path() + "/missing.MP4"; }
@@ -57,7 +58,8 @@ public:
         const QString path = _dir.path() + "/audio.MP4";
         if (QFile::exists(path)) return path;
         QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=duration=1", "-c:a", "aac", "-f", "mp4", path});
+        ffmpeg.start("ffmpeg",
+                     {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=duration=1", "-c:a", "aac", "-f", "mp4", path});
         ffmpeg.waitForFinished(30000);
         return path;
     }
@@ -99,7 +101,9 @@ public:
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new VideoEngineEnvironment);
 
 // Lets playback time pass, for what must hold over time (a paused video stays put).
-void letTimePass(int ms) { runUntil([] { return false; }, ms); }
+void letTimePass(int ms) {
+    runUntil([] { return false; }, ms);
+}
 
 std::shared_ptr<VideoEngine> openEngine(const QString& path) {
     auto engine = VideoEngine::file(path);
@@ -109,7 +113,9 @@ std::shared_ptr<VideoEngine> openEngine(const QString& path) {
     return engine;
 }
 
-void release(const std::shared_ptr<VideoEngine>& engine) { finish(engine->dispose()); }
+void release(const std::shared_ptr<VideoEngine>& engine) {
+    finish(engine->dispose());
+}
 
 void expectNoLiveInstances() {
     runUntil([] { return gPlugin->liveInstances() == 0; }, 2000);
@@ -143,13 +149,12 @@ TEST_P(OpensAVideo, DurationAndAspectRatio) {
     expectNoLiveInstances();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, OpensAVideo,
-    ::testing::Values(OpenCase{"wideWithAudio", &Media::wideWithAudio, 2'000'000, {320, 180}},
-                      OpenCase{"squareSilent", &Media::squareSilent, 1'000'000, {240, 240}},
-                      OpenCase{"portraitSilent", &Media::portraitSilent, 1'000'000, {180, 320}},
-                      OpenCase{"fourThreeLong", &Media::fourThreeLong, 3'000'000, {240, 180}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, OpensAVideo,
+                         ::testing::Values(OpenCase{"wideWithAudio", &Media::wideWithAudio, 2'000'000, {320, 180}},
+                                           OpenCase{"squareSilent", &Media::squareSilent, 1'000'000, {240, 240}},
+                                           OpenCase{"portraitSilent", &Media::portraitSilent, 1'000'000, {180, 320}},
+                                           OpenCase{"fourThreeLong", &Media::fourThreeLong, 3'000'000, {240, 180}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct BrokenCase {
     const char* name;
@@ -197,7 +202,8 @@ int threadCount() {
 }
 
 bool engineLibraryLoaded() {
-    const QByteArray path = QDir(QCoreApplication::applicationDirPath()).filePath(host::kVideoEngineLibrary).toLocal8Bit();
+    const QByteArray path =
+        QDir(QCoreApplication::applicationDirPath()).filePath(host::kVideoEngineLibrary).toLocal8Bit();
     void* handle = dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD);
     if (handle) dlclose(handle);
     return handle != nullptr;
@@ -265,9 +271,15 @@ TEST(Playback, SeeksAreClampedToTheVideo) {
 }
 
 // The arguments of the raw channel calls below.
-QVariantMap pathArgs(const QString& path) { return {{"path", path}}; }
-QVariantMap idArgs(const QVariant& id) { return {{"playerId", id}}; }
-QVariantMap seekArgs(const QVariant& id, qint64 position) { return {{"playerId", id}, {"position", position}}; }
+QVariantMap pathArgs(const QString& path) {
+    return {{"path", path}};
+}
+QVariantMap idArgs(const QVariant& id) {
+    return {{"playerId", id}};
+}
+QVariantMap seekArgs(const QVariant& id, qint64 position) {
+    return {{"playerId", id}, {"position", position}};
+}
 
 QCoro::Task<> seekBeforeInitialising(QString path, QVariantMap* after) {
     const tessa::MethodChannel channel(QStringLiteral("tessa/video_engine"));

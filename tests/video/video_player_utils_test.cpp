@@ -1,14 +1,15 @@
 // The player controller against a scripted engine on the channel.
+#include "utils/video_player_utils.h"
+
 #include <gtest/gtest.h>
+#include <toolkit/texture_view.h>
 
 #include <QApplication>
-#include <toolkit/texture_view.h>
 
 #include "fake_video_engine.h"
 #include "support/event_loop.h"
 #include "task_runner.h"
 #include "utils/lock_state.h"
-#include "utils/video_player_utils.h"
 
 using app::VideoPlayerState;
 using app::VideoPlayerUtils;
@@ -20,7 +21,9 @@ using testing_support::start;
 namespace {
 
 // Everything already sent has arrived.
-void settle() { testing_support::drainEvents(); }
+void settle() {
+    testing_support::drainEvents();
+}
 
 class ControllerTest : public ::testing::Test {
 protected:
@@ -69,7 +72,9 @@ TEST_F(ControllerTest, OpenReportsTheViewThenPlays) {
     EXPECT_EQ(VideoPlayerUtils::duration(), 10s);
     EXPECT_TRUE(VideoPlayerUtils::isInitialized());
     EXPECT_EQ(VideoPlayerUtils::state(), VideoPlayerState::playing);
-    EXPECT_EQ(engine.calls, (QStringList{QStringLiteral("create 1"), QStringLiteral("initialize 1"), QStringLiteral("play 1")}).replaceInStrings("1", QString::number(id)));
+    EXPECT_EQ(engine.calls,
+              (QStringList{QStringLiteral("create 1"), QStringLiteral("initialize 1"), QStringLiteral("play 1")})
+                  .replaceInStrings("1", QString::number(id)));
 }
 
 TEST_F(ControllerTest, AFailedOpenReportsFalseWithAnEmptyViewAndStops) {
@@ -182,7 +187,7 @@ TEST_F(ControllerTest, PlayerHandleTogglesAndReplaysAfterTheEnd) {
     EXPECT_EQ(VideoPlayerUtils::state(), VideoPlayerState::completed);
     finish(VideoPlayerUtils::playerHandle(url));
     EXPECT_EQ(VideoPlayerUtils::state(), VideoPlayerState::playing);
-    EXPECT_EQ(engine.player(id).position, 0);  // the engine starts again from zero
+    EXPECT_EQ(engine.player(id).position, 0);              // the engine starts again from zero
     EXPECT_EQ(engine.count(QStringLiteral("create")), 1);  // toggling never reopens
     EXPECT_EQ(states, (std::vector<VideoPlayerState>{VideoPlayerState::playing, VideoPlayerState::paused,
                                                      VideoPlayerState::playing, VideoPlayerState::completed,
@@ -297,7 +302,7 @@ TEST_F(ControllerTest, DisposeResetsEverythingAndReleasesTheInstance) {
 }
 
 TEST(FormatDuration, MinutesAndSecondsWithTwoDigitsEach) {
-    const std::vector<std::pair<int, QString>> cases{{0, "00:00"},   {9, "00:09"},   {60, "01:00"},  {65, "01:05"},
+    const std::vector<std::pair<int, QString>> cases{{0, "00:00"},   {9, "00:09"},    {60, "01:00"},   {65, "01:05"},
                                                      {600, "10:00"}, {3725, "62:05"}, {6000, "100:00"}};
     for (const auto& [seconds, text] : cases) EXPECT_EQ(VideoPlayerUtils::formatDuration(seconds), text) << seconds;
 }

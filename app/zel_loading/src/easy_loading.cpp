@@ -45,11 +45,10 @@ QString toString(EasyLoadingMaskType value) {
 
 QString toString(EasyLoadingIndicatorType value) {
     static const char* const names[] = {
-        "fadingCircle", "circle",      "threeBounce",    "chasingDots",    "wave",
-        "wanderingCubes", "rotatingPlain", "doubleBounce", "fadingFour",   "fadingCube",
-        "pulse",        "cubeGrid",    "rotatingCircle", "foldingCube",    "pumpingHeart",
-        "dualRing",     "hourGlass",   "pouringHourGlass", "fadingGrid",   "ring",
-        "ripple",       "spinningCircle", "squareCircle"};
+        "fadingCircle",   "circle",       "threeBounce",  "chasingDots",    "wave",        "wanderingCubes",
+        "rotatingPlain",  "doubleBounce", "fadingFour",   "fadingCube",     "pulse",       "cubeGrid",
+        "rotatingCircle", "foldingCube",  "pumpingHeart", "dualRing",       "hourGlass",   "pouringHourGlass",
+        "fadingGrid",     "ring",         "ripple",       "spinningCircle", "squareCircle"};
     return QStringLiteral("EasyLoadingIndicatorType.") + QLatin1String(names[int(value)]);
 }
 
@@ -88,7 +87,9 @@ toolkit::Future<> EasyLoading::show() {
     return instance()._show(std::make_shared<LoadingIndicator>());
 }
 
-toolkit::Future<> EasyLoading::dismiss(bool animation) { return instance()._dismiss(animation); }
+toolkit::Future<> EasyLoading::dismiss(bool animation) {
+    return instance()._dismiss(animation);
+}
 
 toolkit::Future<> EasyLoading::_show(toolkit::ViewPtr indicator) {
     // 1. Taken first: a show that replaces a present overlay does not fade in.
@@ -108,8 +109,8 @@ void EasyLoading::install(const toolkit::ViewPtr& indicator, bool animation, too
     // 3. The one-shot signal (made by _show so that its completion can be returned at once).
     // 4.
     _key = std::make_shared<EasyLoadingContainerKey>();
-    _container = std::make_shared<EasyLoadingContainer>(indicator, kStatus, EasyLoadingMaskType::clear,
-                                                        shown, animation, _key);
+    _container =
+        std::make_shared<EasyLoadingContainer>(indicator, kStatus, EasyLoadingMaskType::clear, shown, animation, _key);
     // 5.
     shown.future().whenComplete([this] { reportingErrors([this] { _callback(EasyLoadingStatus::show); }); });
     // 6.

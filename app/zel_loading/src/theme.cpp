@@ -7,10 +7,14 @@
 namespace app {
 
 namespace {
-const EasyLoading& settings() { return EasyLoading::instance(); }
+const EasyLoading& settings() {
+    return EasyLoading::instance();
+}
 }  // namespace
 
-std::chrono::milliseconds EasyLoadingTheme::animationDuration() { return settings().animationDuration; }
+std::chrono::milliseconds EasyLoadingTheme::animationDuration() {
+    return settings().animationDuration;
+}
 
 std::shared_ptr<const EasyLoadingAnimation> EasyLoadingTheme::loadingAnimation() {
     switch (settings().animationStyle) {
@@ -28,9 +32,13 @@ std::shared_ptr<const EasyLoadingAnimation> EasyLoadingTheme::loadingAnimation()
     return std::make_shared<OpacityAnimation>();
 }
 
-EasyLoadingIndicatorType EasyLoadingTheme::indicatorType() { return settings().indicatorType; }
+EasyLoadingIndicatorType EasyLoadingTheme::indicatorType() {
+    return settings().indicatorType;
+}
 
-QColor EasyLoadingTheme::indicatorColor() { return QColor(255, 255, 255); }
+QColor EasyLoadingTheme::indicatorColor() {
+    return QColor(255, 255, 255);
+}
 
 QColor EasyLoadingTheme::backgroundColor() {
     QColor color(0, 0, 0);
@@ -38,12 +46,24 @@ QColor EasyLoadingTheme::backgroundColor() {
     return color;
 }
 
-double EasyLoadingTheme::radius() { return settings().radius; }
-QMargins EasyLoadingTheme::contentPadding() { return settings().contentPadding; }
-QMargins EasyLoadingTheme::textPadding() { return settings().textPadding; }
-double EasyLoadingTheme::fontSize() { return settings().fontSize; }
-Qt::Alignment EasyLoadingTheme::textAlign() { return settings().textAlign; }
-double EasyLoadingTheme::lineWidth() { return settings().lineWidth; }
+double EasyLoadingTheme::radius() {
+    return settings().radius;
+}
+QMargins EasyLoadingTheme::contentPadding() {
+    return settings().contentPadding;
+}
+QMargins EasyLoadingTheme::textPadding() {
+    return settings().textPadding;
+}
+double EasyLoadingTheme::fontSize() {
+    return settings().fontSize;
+}
+Qt::Alignment EasyLoadingTheme::textAlign() {
+    return settings().textAlign;
+}
+double EasyLoadingTheme::lineWidth() {
+    return settings().lineWidth;
+}
 
 QColor EasyLoadingTheme::maskColor(EasyLoadingMaskType maskType) {
     switch (maskType) {
@@ -61,6 +81,8 @@ QColor EasyLoadingTheme::maskColor(EasyLoadingMaskType maskType) {
     return QColor(0, 0, 0, 0);
 }
 
-bool EasyLoadingTheme::ignoring(EasyLoadingMaskType maskType) { return maskType == EasyLoadingMaskType::none; }
+bool EasyLoadingTheme::ignoring(EasyLoadingMaskType maskType) {
+    return maskType == EasyLoadingMaskType::none;
+}
 
 }  // namespace app

@@ -48,7 +48,7 @@ bool moveTo(QPoint p) {
 }
 
 class OverlayPointer : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() {
         std::setlocale(LC_NUMERIC, "C");
         qputenv("TESSA_AUDIO_NULL", "1");
@@ -68,18 +68,15 @@ class OverlayPointer : public ::testing::Test {
     QString shots = qEnvironmentVariable("TESSA_SCREENSHOT_DIR");
 
     void SetUp() override {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X display";
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            GTEST_SKIP() << "needs xdotool";
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "needs xdotool";
         window.resize(600, 800);
         window.move(0, 0);
         auto* outer = new app::VideoPlayerPage(&window);
         outer->setGeometry(window.rect());
         page = outer->findChild<app::detail::VideoPlayerPageState*>();
         window.show();
-        ASSERT_TRUE(
-            runUntil([&] { return window.isVisible() && window.windowHandle()->isExposed(); }));
+        ASSERT_TRUE(runUntil([&] { return window.isVisible() && window.windowHandle()->isExposed(); }));
         window.activateWindow();
     }
     void TearDown() override {
@@ -98,8 +95,7 @@ class OverlayPointer : public ::testing::Test {
     double topOpacity() const { return bar(1)->fade()->currentOpacity(); }
     double bottomOpacity() const { return bar(3)->fade()->currentOpacity(); }
     bool barsSettleAt(double opacity) {
-        return runUntil([&] { return topOpacity() == opacity && bottomOpacity() == opacity; },
-                        3000);
+        return runUntil([&] { return topOpacity() == opacity && bottomOpacity() == opacity; }, 3000);
     }
     QPoint global(QWidget* widget, QPoint local) const { return widget->mapToGlobal(local); }
     void shoot(const QString& name) {
@@ -111,13 +107,11 @@ class OverlayPointer : public ::testing::Test {
         }
     }
     void openVideo(double seconds) {
-        const QString path = testing_support::makeVideo(
-            dir.path(), {QStringLiteral("lesson.MP4"), 640, 360, seconds, false});
+        const QString path =
+            testing_support::makeVideo(dir.path(), {QStringLiteral("lesson.MP4"), 640, 360, seconds, false});
         ASSERT_FALSE(path.isEmpty()) << "ffmpeg could not make the video";
         [](QString p) -> QCoro::Task<> { co_await VideoPlayerUtils::playVideo(p); }(path);
-        ASSERT_TRUE(runUntil(
-            [&] { return layer() && VideoPlayerUtils::state() == VideoPlayerState::playing; },
-            20000));
+        ASSERT_TRUE(runUntil([&] { return layer() && VideoPlayerUtils::state() == VideoPlayerState::playing; }, 20000));
         settle(300);
     }
     bool waitForState(VideoPlayerState state) {
@@ -171,10 +165,8 @@ TEST_F(OverlayPointer, ClicksDoubleClicksDragsAndTheLock) {
     const int target = match.captured(1).toInt() * 60 + match.captured(2).toInt();
     EXPECT_GT(target, 0);
     ASSERT_TRUE(runUntil([&] { return !bubble->isVisible(); }, 2000));
-    ASSERT_TRUE(
-        runUntil([&] { return VideoPlayerUtils::position().count() / 1000000 == target; }, 5000))
-        << "sought to " << VideoPlayerUtils::position().count() << " us, the bubble said "
-        << said.toStdString();
+    ASSERT_TRUE(runUntil([&] { return VideoPlayerUtils::position().count() / 1000000 == target; }, 5000))
+        << "sought to " << VideoPlayerUtils::position().count() << " us, the bubble said " << said.toStdString();
 
     // The lock: a press on the padlock hides the bars; then clicks, double clicks and drags do
     // nothing.

@@ -83,8 +83,7 @@ QCoro::Task<> ZelPreferenceDBManager::removeData(QString key) {
 }
 
 QString preference_keys::clickKeyFor(const QVariant& clickKeyValue) {
-    return QStringLiteral("click_key_") +
-           (clickKeyValue.isValid() ? clickKeyValue.toString() : QStringLiteral("null"));
+    return QStringLiteral("click_key_") + (clickKeyValue.isValid() ? clickKeyValue.toString() : QStringLiteral("null"));
 }
 
 QStringList videoKeyWith(const QVariant& storedList, const QString& name) {

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <optional>
-#include <qcoro/qcorotask.h>
 #include <stdexcept>
 
 namespace app {

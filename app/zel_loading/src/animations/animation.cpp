@@ -23,7 +23,8 @@ protected:
     void draw(QPainter* painter) override {
         if (_frame.opacity <= 0.0 || _frame.scale <= 0.0) return;
         QPoint offset;
-        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
+        const QPixmap pixmap =
+            sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
         const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
         painter->save();
         painter->setOpacity(painter->opacity() * _frame.opacity);

@@ -9,8 +9,7 @@ QWidget* OffsetAnimation::buildWidget(QWidget* child, toolkit::AnimationControll
     double s = 0.0;
     if (alignment == (Qt::AlignTop | Qt::AlignHCenter)) s = -1.0;
     if (alignment == (Qt::AlignBottom | Qt::AlignHCenter)) s = 1.0;
-    return detail::animatedBox(child, controller,
-                               [s](double v) { return detail::BoxFrame{v, 1.0, (1.0 - v) * s}; });
+    return detail::animatedBox(child, controller, [s](double v) { return detail::BoxFrame{v, 1.0, (1.0 - v) * s}; });
 }
 
 }  // namespace app

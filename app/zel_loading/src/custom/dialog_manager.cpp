@@ -4,6 +4,8 @@
 
 namespace app {
 
-QWidget* DialogManager::initLoading(QWidget* child) { return new EasyLoadingRoot(child); }
+QWidget* DialogManager::initLoading(QWidget* child) {
+    return new EasyLoadingRoot(child);
+}
 
 }  // namespace app

@@ -21,8 +21,7 @@ const toolkit::ChainedTween<double>& scaleTween() {
 }
 }  // namespace
 
-SpinKitChasingDots::SpinKitChasingDots(QColor color, double size, SpinKitDuration duration,
-                                       QWidget* parent)
+SpinKitChasingDots::SpinKitChasingDots(QColor color, double size, SpinKitDuration duration, QWidget* parent)
     : SpinKitWidget(color, size, duration, 1.0, parent, kOverflow),
       _scaleCtrl(makeController(duration)),
       _rotateCtrl(makeController(duration)) {

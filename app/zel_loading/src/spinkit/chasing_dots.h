@@ -8,8 +8,7 @@ namespace app {
 class SpinKitChasingDots : public SpinKitWidget {
 public:
     static constexpr SpinKitDuration kDefaultDuration{2000};
-    explicit SpinKitChasingDots(QColor color, double size = 40.0,
-                                SpinKitDuration duration = kDefaultDuration,
+    explicit SpinKitChasingDots(QColor color, double size = 40.0, SpinKitDuration duration = kDefaultDuration,
                                 QWidget* parent = nullptr);
 
 protected:

@@ -15,8 +15,7 @@ double anim(int k, double t) {
     static const std::array<toolkit::ChainedTween<double>, 5> anims = [] {
         auto make = [](double begin) {
             return toolkit::curvedTween(
-                1.0, 0.0,
-                std::make_shared<toolkit::Interval>(begin, begin + 0.5, toolkit::Curves::easeIn()));
+                1.0, 0.0, std::make_shared<toolkit::Interval>(begin, begin + 0.5, toolkit::Curves::easeIn()));
         };
         return std::array{make(0.1), make(0.2), make(0.3), make(0.4), make(0.5)};
     }();
@@ -27,8 +26,7 @@ double anim(int k, double t) {
 constexpr int kAnimOf[3][3] = {{3, 4, 5}, {2, 3, 4}, {1, 2, 3}};
 }  // namespace
 
-SpinKitCubeGrid::SpinKitCubeGrid(QColor color, double size, SpinKitDuration duration,
-                                 QWidget* parent)
+SpinKitCubeGrid::SpinKitCubeGrid(QColor color, double size, SpinKitDuration duration, QWidget* parent)
     : SpinKitWidget(color, size, duration, 1.0, parent), _controller(makeController(duration)) {
     _controller->repeat(true);
 }

@@ -8,8 +8,8 @@ namespace app {
 class SpinKitCubeGrid : public SpinKitWidget {
 public:
     static constexpr SpinKitDuration kDefaultDuration{1200};
-    explicit SpinKitCubeGrid(QColor color, double size = 40.0,
-                SpinKitDuration duration = kDefaultDuration, QWidget* parent = nullptr);
+    explicit SpinKitCubeGrid(QColor color, double size = 40.0, SpinKitDuration duration = kDefaultDuration,
+                             QWidget* parent = nullptr);
 
 protected:
     void paintSpinner(QPainter& painter) override;

@@ -7,8 +7,7 @@
 
 namespace app {
 
-SpinKitDoubleBounce::SpinKitDoubleBounce(QColor color, double size, SpinKitDuration duration,
-                                         QWidget* parent)
+SpinKitDoubleBounce::SpinKitDoubleBounce(QColor color, double size, SpinKitDuration duration, QWidget* parent)
     : SpinKitWidget(color, size, duration, 1.0, parent), _controller(makeController(duration)) {
     _controller->repeat(true);
 }

@@ -8,8 +8,8 @@ namespace app {
 class SpinKitDoubleBounce : public SpinKitWidget {
 public:
     static constexpr SpinKitDuration kDefaultDuration{2000};
-    explicit SpinKitDoubleBounce(QColor color, double size = 40.0,
-                SpinKitDuration duration = kDefaultDuration, QWidget* parent = nullptr);
+    explicit SpinKitDoubleBounce(QColor color, double size = 40.0, SpinKitDuration duration = kDefaultDuration,
+                                 QWidget* parent = nullptr);
 
 protected:
     void paintSpinner(QPainter& painter) override;

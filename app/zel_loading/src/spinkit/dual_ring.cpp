@@ -10,8 +10,7 @@ namespace {
 // Two open quarter arcs of the inscribed ellipse, from 0 to π/2 and from π to 3π/2, clockwise.
 class DualRingPainter {
 public:
-    DualRingPainter(double lineWidth, QColor color)
-        : _paint(color, lineWidth, Qt::SolidLine, Qt::FlatCap) {}
+    DualRingPainter(double lineWidth, QColor color) : _paint(color, lineWidth, Qt::SolidLine, Qt::FlatCap) {}
 
     void paint(QPainter& painter, QSizeF size) const {
         painter.setPen(_paint);
@@ -28,8 +27,7 @@ private:
 
 }  // namespace
 
-SpinKitDualRing::SpinKitDualRing(QColor color, double size, double lineWidth,
-                                 SpinKitDuration duration, QWidget* parent)
+SpinKitDualRing::SpinKitDualRing(QColor color, double size, double lineWidth, SpinKitDuration duration, QWidget* parent)
     // Half the stroke lies outside the inscribed ellipse.
     : SpinKitWidget(color, size, duration, 1.0, parent, lineWidth / 2.0),
       _lineWidth(lineWidth),

@@ -8,9 +8,8 @@ namespace app {
 class SpinKitDualRing : public SpinKitWidget {
 public:
     static constexpr SpinKitDuration kDefaultDuration{1200};
-    explicit SpinKitDualRing(QColor color, double size = 40.0,
-                double lineWidth = 4.0,
-                SpinKitDuration duration = kDefaultDuration, QWidget* parent = nullptr);
+    explicit SpinKitDualRing(QColor color, double size = 40.0, double lineWidth = 4.0,
+                             SpinKitDuration duration = kDefaultDuration, QWidget* parent = nullptr);
 
 protected:
     void paintSpinner(QPainter& painter) override;

@@ -11,8 +11,7 @@ constexpr int kDots = 12;
 constexpr double kDotDiameter = 6.0;
 }  // namespace
 
-SpinKitFadingCircle::SpinKitFadingCircle(QColor color, double size, SpinKitDuration duration,
-                                         QWidget* parent)
+SpinKitFadingCircle::SpinKitFadingCircle(QColor color, double size, SpinKitDuration duration, QWidget* parent)
     : SpinKitWidget(color, size, duration, 1.0, parent), _controller(makeController(duration)) {
     _controller->repeat();
 }
@@ -25,8 +24,7 @@ void SpinKitFadingCircle::paintSpinner(QPainter& painter) {
     for (int i = 0; i < kDots; ++i) {
         painter.save();
         spinkit::placeInQuadrant(painter, spinkit::radians(30.0 * i));
-        spinkit::fillShape(painter, BoxShape::circle, kDotDiameter,
-                           spinkit::withOpacity(color(), dotOpacity(i)));
+        spinkit::fillShape(painter, BoxShape::circle, kDotDiameter, spinkit::withOpacity(color(), dotOpacity(i)));
         painter.restore();
     }
 }

@@ -8,8 +8,7 @@ namespace app {
 class SpinKitFadingCircle : public SpinKitWidget {
 public:
     static constexpr SpinKitDuration kDefaultDuration{1200};
-    explicit SpinKitFadingCircle(QColor color, double size = 40.0,
-                                 SpinKitDuration duration = kDefaultDuration,
+    explicit SpinKitFadingCircle(QColor color, double size = 40.0, SpinKitDuration duration = kDefaultDuration,
                                  QWidget* parent = nullptr);
 
     // The opacity of dot i (0…11) at the driver's present value.

@@ -26,8 +26,7 @@ void paintSquare(QPainter& painter, int i, const QColor& color) {
 }
 }  // namespace
 
-SpinKitFadingCube::SpinKitFadingCube(QColor color, double size, SpinKitDuration duration,
-                                     QWidget* parent)
+SpinKitFadingCube::SpinKitFadingCube(QColor color, double size, SpinKitDuration duration, QWidget* parent)
     : SpinKitWidget(color, size, duration, 1.0, parent, kOverflow), _controller(makeController(duration)) {
     _controller->repeat();
 }

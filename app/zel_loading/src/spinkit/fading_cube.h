@@ -11,8 +11,8 @@ namespace app {
 class SpinKitFadingCube : public SpinKitWidget {
 public:
     static constexpr SpinKitDuration kDefaultDuration{2400};
-    explicit SpinKitFadingCube(QColor color, double size = 40.0,
-                SpinKitDuration duration = kDefaultDuration, QWidget* parent = nullptr);
+    explicit SpinKitFadingCube(QColor color, double size = 40.0, SpinKitDuration duration = kDefaultDuration,
+                               QWidget* parent = nullptr);
 
 protected:
     void paintSpinner(QPainter& painter) override;

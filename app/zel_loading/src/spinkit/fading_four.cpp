@@ -11,11 +11,9 @@ constexpr double kDelays[4] = {0.0, -0.9, -0.6, -0.3};
 constexpr double kDotDiameter = 10.0;
 }  // namespace
 
-SpinKitFadingFour::SpinKitFadingFour(QColor color, double size, BoxShape shape,
-                                     SpinKitDuration duration, QWidget* parent)
-    : SpinKitWidget(color, size, duration, 1.0, parent),
-      _shape(shape),
-      _controller(makeController(duration)) {
+SpinKitFadingFour::SpinKitFadingFour(QColor color, double size, BoxShape shape, SpinKitDuration duration,
+                                     QWidget* parent)
+    : SpinKitWidget(color, size, duration, 1.0, parent), _shape(shape), _controller(makeController(duration)) {
     _controller->repeat();
 }
 

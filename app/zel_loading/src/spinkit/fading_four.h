@@ -8,9 +8,8 @@ namespace app {
 class SpinKitFadingFour : public SpinKitWidget {
 public:
     static constexpr SpinKitDuration kDefaultDuration{1200};
-    explicit SpinKitFadingFour(QColor color, double size = 40.0,
-                BoxShape shape = BoxShape::circle,
-                SpinKitDuration duration = kDefaultDuration, QWidget* parent = nullptr);
+    explicit SpinKitFadingFour(QColor color, double size = 40.0, BoxShape shape = BoxShape::circle,
+                               SpinKitDuration duration = kDefaultDuration, QWidget* parent = nullptr);
 
 protected:
     void paintSpinner(QPainter& painter) override;

@@ -13,19 +13,16 @@ constexpr double kGap = 5.0;
 constexpr int kPhase[3][3] = {{1, 1, 2}, {4, 1, 2}, {4, 3, 3}};
 }  // namespace
 
-SpinKitFadingGrid::SpinKitFadingGrid(QColor color, double size, BoxShape shape,
-                                     SpinKitDuration duration, QWidget* parent)
-    : SpinKitWidget(color, size, duration, 1.0, parent),
-      _shape(shape),
-      _controller(makeController(duration)) {
+SpinKitFadingGrid::SpinKitFadingGrid(QColor color, double size, BoxShape shape, SpinKitDuration duration,
+                                     QWidget* parent)
+    : SpinKitWidget(color, size, duration, 1.0, parent), _shape(shape), _controller(makeController(duration)) {
     _controller->repeat();
 }
 
 void SpinKitFadingGrid::paintSpinner(QPainter& painter) {
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
-            const double opacity =
-                DelayTween(0.4, 0.9, 0.3 * (kPhase[row][column] - 1)).evaluate(*_controller);
+            const double opacity = DelayTween(0.4, 0.9, 0.3 * (kPhase[row][column] - 1)).evaluate(*_controller);
             painter.save();
             painter.translate(column * (kDot + kGap) + kDot / 2.0, row * (kDot + kGap) + kDot / 2.0);
             spinkit::fillShape(painter, _shape, kDot, spinkit::withOpacity(color(), opacity));

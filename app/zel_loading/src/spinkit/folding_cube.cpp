@@ -19,8 +19,7 @@ const toolkit::TweenSequence& rotateSequence() {
         {std::make_shared<ConstantTween>(-180.0), 10},
         {std::make_shared<toolkit::Tween<double>>(-180.0, 0.0), 15},
         {std::make_shared<ConstantTween>(0.0), 50},
-        {std::make_shared<toolkit::ChainedTween<double>>(
-             toolkit::curvedTween(0.0, 180.0, toolkit::Curves::easeIn())),
+        {std::make_shared<toolkit::ChainedTween<double>>(toolkit::curvedTween(0.0, 180.0, toolkit::Curves::easeIn())),
          15},
         {std::make_shared<ConstantTween>(180.0), 10},
     });
@@ -48,8 +47,7 @@ void paintFoldedSquare(QPainter& painter, double angle, const QColor& color) {
 
 }  // namespace
 
-SpinKitFoldingCube::SpinKitFoldingCube(QColor color, double size, SpinKitDuration duration,
-                                       QWidget* parent)
+SpinKitFoldingCube::SpinKitFoldingCube(QColor color, double size, SpinKitDuration duration, QWidget* parent)
     : SpinKitWidget(color, size, duration, 1.0, parent, kOverflow),
       _controller1(makeController(duration)),
       _controller2(makeController(duration)),
@@ -82,8 +80,7 @@ void SpinKitFoldingCube::startStep() {
 }
 
 double SpinKitFoldingCube::foldAngle(int k) const {
-    const toolkit::AnimationController* controllers[] = {_controller1, _controller2, _controller3,
-                                                         _controller4};
+    const toolkit::AnimationController* controllers[] = {_controller1, _controller2, _controller3, _controller4};
     return rotateSequence().evaluate(*controllers[std::clamp(k, 1, 4) - 1]);
 }
 

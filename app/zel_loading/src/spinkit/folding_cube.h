@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "zel_loading/src/spinkit/spinkit_widget.h"
 #include "toolkit/tween.h"
+#include "zel_loading/src/spinkit/spinkit_widget.h"
 
 namespace app {
 
@@ -12,8 +12,7 @@ namespace app {
 class SpinKitFoldingCube : public SpinKitWidget {
 public:
     static constexpr SpinKitDuration kDefaultDuration{2400};
-    explicit SpinKitFoldingCube(QColor color, double size = 40.0,
-                                SpinKitDuration duration = kDefaultDuration,
+    explicit SpinKitFoldingCube(QColor color, double size = 40.0, SpinKitDuration duration = kDefaultDuration,
                                 QWidget* parent = nullptr);
 
     // The fold angle in degrees of driver k (1…4) at its present value.

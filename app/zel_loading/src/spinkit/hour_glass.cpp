@@ -28,8 +28,7 @@ private:
 
 }  // namespace
 
-SpinKitHourGlass::SpinKitHourGlass(QColor color, double size, SpinKitDuration duration,
-                                   QWidget* parent)
+SpinKitHourGlass::SpinKitHourGlass(QColor color, double size, SpinKitDuration duration, QWidget* parent)
     : SpinKitWidget(color, size, duration, 1.0, parent), _controller(makeController(duration)) {
     _controller->repeat();
 }

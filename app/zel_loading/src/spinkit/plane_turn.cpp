@@ -16,14 +16,14 @@ QTransform planeTurn(double a1Degrees, double a2Degrees, double cx, double cy) {
 }
 
 double planeTurnA1(double t) {
-    static const auto tween = toolkit::curvedTween(
-        0.0, 180.0, std::make_shared<toolkit::Interval>(0.0, 0.5, toolkit::Curves::easeIn()));
+    static const auto tween =
+        toolkit::curvedTween(0.0, 180.0, std::make_shared<toolkit::Interval>(0.0, 0.5, toolkit::Curves::easeIn()));
     return tween.transform(t);
 }
 
 double planeTurnA2(double t) {
-    static const auto tween = toolkit::curvedTween(
-        0.0, 180.0, std::make_shared<toolkit::Interval>(0.5, 1.0, toolkit::Curves::easeOut()));
+    static const auto tween =
+        toolkit::curvedTween(0.0, 180.0, std::make_shared<toolkit::Interval>(0.5, 1.0, toolkit::Curves::easeOut()));
     return tween.transform(t);
 }
 

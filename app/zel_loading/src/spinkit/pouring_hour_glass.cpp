@@ -62,8 +62,7 @@ void HourGlassPaint::paint(QPainter& painter, QSizeF size) const {
 
 }  // namespace detail
 
-SpinKitPouringHourGlass::SpinKitPouringHourGlass(QColor color, double size,
-                                                 SpinKitDuration duration, QWidget* parent)
+SpinKitPouringHourGlass::SpinKitPouringHourGlass(QColor color, double size, SpinKitDuration duration, QWidget* parent)
     : SpinKitWidget(color, size, duration, 1.0, parent), _controller(makeController(duration)) {
     _controller->repeat();
 }
@@ -72,14 +71,13 @@ void SpinKitPouringHourGlass::paintSpinner(QPainter& painter) {
     using toolkit::Interval;
     static const auto pouring =
         toolkit::curvedTween(0.0, 1.0, std::make_shared<Interval>(0.0, 0.9, toolkit::Curves::linear()));
-    static const auto turnOver = toolkit::curvedTween(
-        0.0, 0.5, std::make_shared<Interval>(0.9, 1.0, toolkit::Curves::fastOutSlowIn()));
+    static const auto turnOver =
+        toolkit::curvedTween(0.0, 0.5, std::make_shared<Interval>(0.9, 1.0, toolkit::Curves::fastOutSlowIn()));
 
     painter.translate(20.0, 20.0);
     spinkit::rotateRadians(painter, turnOver.evaluate(*_controller) * 2.0 * std::numbers::pi);
     painter.translate(-kGlassSide / 2.0, -kGlassSide / 2.0);
-    detail::HourGlassPaint(pouring.evaluate(*_controller), color())
-        .paint(painter, QSizeF(kGlassSide, kGlassSide));
+    detail::HourGlassPaint(pouring.evaluate(*_controller), color()).paint(painter, QSizeF(kGlassSide, kGlassSide));
 }
 
 }  // namespace app

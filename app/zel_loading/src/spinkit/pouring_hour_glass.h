@@ -13,11 +13,11 @@ namespace detail {
 class HourGlassPaint {
 public:
     struct Shapes {
-        double strokeWidth;       // the stroke paint's width: the glass's neck gap, never under 3
-        QPainterPath outline;     // stroked
-        QPainterPath upperSand;   // filled
-        QPainterPath lowerSand;   // filled
-        QLineF stream;            // stroked
+        double strokeWidth;      // the stroke paint's width: the glass's neck gap, never under 3
+        QPainterPath outline;    // stroked
+        QPainterPath upperSand;  // filled
+        QPainterPath lowerSand;  // filled
+        QLineF stream;           // stroked
     };
     static Shapes shapes(double w, double h, double poured);
 
@@ -35,8 +35,7 @@ private:
 class SpinKitPouringHourGlass : public SpinKitWidget {
 public:
     static constexpr SpinKitDuration kDefaultDuration{2400};
-    explicit SpinKitPouringHourGlass(QColor color, double size = 40.0,
-                                     SpinKitDuration duration = kDefaultDuration,
+    explicit SpinKitPouringHourGlass(QColor color, double size = 40.0, SpinKitDuration duration = kDefaultDuration,
                                      QWidget* parent = nullptr);
 
 protected:

@@ -8,8 +8,8 @@ namespace app {
 class SpinKitPulse : public SpinKitWidget {
 public:
     static constexpr SpinKitDuration kDefaultDuration{1000};
-    explicit SpinKitPulse(QColor color, double size = 40.0,
-                SpinKitDuration duration = kDefaultDuration, QWidget* parent = nullptr);
+    explicit SpinKitPulse(QColor color, double size = 40.0, SpinKitDuration duration = kDefaultDuration,
+                          QWidget* parent = nullptr);
 
 protected:
     void paintSpinner(QPainter& painter) override;

@@ -47,15 +47,13 @@ double SpinKitPumpCurve::transform(double t) const {
     return 0.0;
 }
 
-SpinKitPumpingHeart::SpinKitPumpingHeart(QColor color, double size, SpinKitDuration duration,
-                                         QWidget* parent)
+SpinKitPumpingHeart::SpinKitPumpingHeart(QColor color, double size, SpinKitDuration duration, QWidget* parent)
     : SpinKitWidget(color, size, duration, 1.0, parent, kOverflow), _controller(makeController(duration)) {
     _controller->repeat();
 }
 
 void SpinKitPumpingHeart::paintSpinner(QPainter& painter) {
-    static const auto scaleTween =
-        toolkit::curvedTween(1.0, 1.25, std::make_shared<SpinKitPumpCurve>());
+    static const auto scaleTween = toolkit::curvedTween(1.0, 1.25, std::make_shared<SpinKitPumpCurve>());
     const double scale = scaleTween.evaluate(*_controller);
     painter.translate(20.0, 20.0);
     painter.scale(scale, scale);

@@ -16,8 +16,7 @@ public:
 class SpinKitPumpingHeart : public SpinKitWidget {
 public:
     static constexpr SpinKitDuration kDefaultDuration{2400};
-    explicit SpinKitPumpingHeart(QColor color, double size = 40.0,
-                                 SpinKitDuration duration = kDefaultDuration,
+    explicit SpinKitPumpingHeart(QColor color, double size = 40.0, SpinKitDuration duration = kDefaultDuration,
                                  QWidget* parent = nullptr);
 
 protected:

@@ -6,8 +6,7 @@
 
 namespace app {
 
-SpinKitRipple::SpinKitRipple(QColor color, double size, double borderWidth,
-                             SpinKitDuration duration, QWidget* parent)
+SpinKitRipple::SpinKitRipple(QColor color, double size, double borderWidth, SpinKitDuration duration, QWidget* parent)
     : SpinKitWidget(color, size, duration, 1.0, parent),
       _borderWidth(borderWidth),
       _controller(makeController(duration)) {
@@ -29,8 +28,7 @@ void SpinKitRipple::paintSpinner(QPainter& painter) {
         // The ring's width lies inside its 40 circle.
         const double inset = _borderWidth / 2.0;
         painter.setPen(QPen(spinkit::withOpacity(color(), 1.0 - v), _borderWidth));
-        painter.drawEllipse(QRectF(-20.0 + inset, -20.0 + inset, 40.0 - _borderWidth,
-                                   40.0 - _borderWidth));
+        painter.drawEllipse(QRectF(-20.0 + inset, -20.0 + inset, 40.0 - _borderWidth, 40.0 - _borderWidth));
         painter.restore();
     }
 }

@@ -8,9 +8,8 @@ namespace app {
 class SpinKitRipple : public SpinKitWidget {
 public:
     static constexpr SpinKitDuration kDefaultDuration{1800};
-    explicit SpinKitRipple(QColor color, double size = 40.0,
-                double borderWidth = 6.0,
-                SpinKitDuration duration = kDefaultDuration, QWidget* parent = nullptr);
+    explicit SpinKitRipple(QColor color, double size = 40.0, double borderWidth = 6.0,
+                           SpinKitDuration duration = kDefaultDuration, QWidget* parent = nullptr);
 
 protected:
     void paintSpinner(QPainter& painter) override;

@@ -8,8 +8,8 @@ namespace app {
 class SpinKitRotatingCircle : public SpinKitWidget {
 public:
     static constexpr SpinKitDuration kDefaultDuration{1200};
-    explicit SpinKitRotatingCircle(QColor color, double size = 40.0,
-                  SpinKitDuration duration = kDefaultDuration, QWidget* parent = nullptr);
+    explicit SpinKitRotatingCircle(QColor color, double size = 40.0, SpinKitDuration duration = kDefaultDuration,
+                                   QWidget* parent = nullptr);
 
 protected:
     void paintSpinner(QPainter& painter) override;

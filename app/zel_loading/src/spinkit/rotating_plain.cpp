@@ -13,8 +13,7 @@ SpinKitRotatingPlain::SpinKitRotatingPlain(QColor color, double size, SpinKitDur
 
 void SpinKitRotatingPlain::paintSpinner(QPainter& painter) {
     const double t = _controller->value();
-    painter.setTransform(spinkit::planeTurn(spinkit::planeTurnA1(t), spinkit::planeTurnA2(t), 20.0, 20.0),
-                         true);
+    painter.setTransform(spinkit::planeTurn(spinkit::planeTurnA1(t), spinkit::planeTurnA2(t), 20.0, 20.0), true);
     painter.translate(20.0, 20.0);
     spinkit::fillShape(painter, BoxShape::rectangle, 40.0, color());
 }

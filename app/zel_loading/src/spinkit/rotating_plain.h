@@ -8,8 +8,8 @@ namespace app {
 class SpinKitRotatingPlain : public SpinKitWidget {
 public:
     static constexpr SpinKitDuration kDefaultDuration{1200};
-    explicit SpinKitRotatingPlain(QColor color, double size = 40.0,
-                  SpinKitDuration duration = kDefaultDuration, QWidget* parent = nullptr);
+    explicit SpinKitRotatingPlain(QColor color, double size = 40.0, SpinKitDuration duration = kDefaultDuration,
+                                  QWidget* parent = nullptr);
 
 protected:
     void paintSpinner(QPainter& painter) override;

@@ -16,8 +16,7 @@ class ScaleYWidget {
 public:
     using Child = std::function<void(QPainter&, const QRectF&)>;
 
-    ScaleYWidget(Child child, toolkit::AnimatablePtr<double> scaleY,
-                 const toolkit::AnimationController& animation)
+    ScaleYWidget(Child child, toolkit::AnimatablePtr<double> scaleY, const toolkit::AnimationController& animation)
         : _child(std::move(child)), _scaleY(std::move(scaleY)), _animation(&animation) {}
 
     // Paints the child into `box`, scaled as the animation says now.

@@ -5,14 +5,9 @@
 
 namespace app {
 
-SpinKitWidget::SpinKitWidget(QColor color, double size, SpinKitDuration duration,
-                             double widthFactor, QWidget* parent, double overflow)
-    : QWidget(parent),
-      _color(color),
-      _size(size),
-      _duration(duration),
-      _widthFactor(widthFactor),
-      _overflow(overflow) {
+SpinKitWidget::SpinKitWidget(QColor color, double size, SpinKitDuration duration, double widthFactor, QWidget* parent,
+                             double overflow)
+    : QWidget(parent), _color(color), _size(size), _duration(duration), _widthFactor(widthFactor), _overflow(overflow) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -30,8 +25,12 @@ toolkit::AnimationController* SpinKitWidget::makeController(SpinKitDuration dura
     return controller;
 }
 
-void SpinKitWidget::showEvent(QShowEvent*) { setTicking(true); }
-void SpinKitWidget::hideEvent(QHideEvent*) { setTicking(false); }
+void SpinKitWidget::showEvent(QShowEvent*) {
+    setTicking(true);
+}
+void SpinKitWidget::hideEvent(QHideEvent*) {
+    setTicking(false);
+}
 
 void SpinKitWidget::setTicking(bool ticking) {
     for (auto* controller : _controllers) controller->setTickerEnabled(ticking);
@@ -49,7 +48,9 @@ void SpinKitWidget::paintEvent(QPaintEvent*) {
 
 namespace spinkit {
 
-void rotateRadians(QPainter& painter, double angle) { painter.rotate(qRadiansToDegrees(angle)); }
+void rotateRadians(QPainter& painter, double angle) {
+    painter.rotate(qRadiansToDegrees(angle));
+}
 
 void placeInQuadrant(QPainter& painter, double angle) {
     painter.translate(20.0, 20.0);

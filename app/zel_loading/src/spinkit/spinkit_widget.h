@@ -40,8 +40,8 @@ protected:
     static constexpr double kUnit = 40.0;
 
     // `overflow`: how far the drawing reaches past the box, in the 40 units.
-    SpinKitWidget(QColor color, double size, SpinKitDuration duration, double widthFactor,
-                  QWidget* parent, double overflow = 0.0);
+    SpinKitWidget(QColor color, double size, SpinKitDuration duration, double widthFactor, QWidget* parent,
+                  double overflow = 0.0);
 
     // A driver of this spinner: each tick repaints the spinner, and nothing else.
     toolkit::AnimationController* makeController(SpinKitDuration duration);
@@ -67,7 +67,9 @@ private:
 namespace spinkit {
 
 // Degrees as the spinners turn them into radians.
-constexpr double radians(double degrees) { return degrees * 0.0174533; }
+constexpr double radians(double degrees) {
+    return degrees * 0.0174533;
+}
 
 // Turns the painter by an angle in radians (positive: clockwise on screen).
 void rotateRadians(QPainter& painter, double angle);

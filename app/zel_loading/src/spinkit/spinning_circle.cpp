@@ -8,11 +8,9 @@
 
 namespace app {
 
-SpinKitSpinningCircle::SpinKitSpinningCircle(QColor color, double size, BoxShape shape,
-                                             SpinKitDuration duration, QWidget* parent)
-    : SpinKitWidget(color, size, duration, 1.0, parent),
-      _shape(shape),
-      _controller(makeController(duration)) {
+SpinKitSpinningCircle::SpinKitSpinningCircle(QColor color, double size, BoxShape shape, SpinKitDuration duration,
+                                             QWidget* parent)
+    : SpinKitWidget(color, size, duration, 1.0, parent), _shape(shape), _controller(makeController(duration)) {
     _controller->repeat();
 }
 

@@ -12,8 +12,7 @@ namespace {
 constexpr double kOverflow = 4.0;
 }  // namespace
 
-SpinKitSquareCircle::SpinKitSquareCircle(QColor color, double size, SpinKitDuration duration,
-                                         QWidget* parent)
+SpinKitSquareCircle::SpinKitSquareCircle(QColor color, double size, SpinKitDuration duration, QWidget* parent)
     : SpinKitWidget(color, size, duration, 1.0, parent, kOverflow), _controller(makeController(duration)) {
     _controller->repeat(true);
 }

@@ -8,8 +8,8 @@ namespace app {
 class SpinKitSquareCircle : public SpinKitWidget {
 public:
     static constexpr SpinKitDuration kDefaultDuration{500};
-    explicit SpinKitSquareCircle(QColor color, double size = 40.0,
-                SpinKitDuration duration = kDefaultDuration, QWidget* parent = nullptr);
+    explicit SpinKitSquareCircle(QColor color, double size = 40.0, SpinKitDuration duration = kDefaultDuration,
+                                 QWidget* parent = nullptr);
 
 protected:
     void paintSpinner(QPainter& painter) override;

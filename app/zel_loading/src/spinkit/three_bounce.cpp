@@ -13,8 +13,7 @@ constexpr double kDotDiameter = 20.0;
 constexpr double kGap = (kBoxWidth - 3 * kDotDiameter) / 4.0;
 }  // namespace
 
-SpinKitThreeBounce::SpinKitThreeBounce(QColor color, double size, SpinKitDuration duration,
-                                       QWidget* parent)
+SpinKitThreeBounce::SpinKitThreeBounce(QColor color, double size, SpinKitDuration duration, QWidget* parent)
     : SpinKitWidget(color, size, duration, 2.0, parent), _controller(makeController(duration)) {
     _controller->repeat();
 }

@@ -8,8 +8,7 @@ namespace app {
 class SpinKitThreeBounce : public SpinKitWidget {
 public:
     static constexpr SpinKitDuration kDefaultDuration{1400};
-    explicit SpinKitThreeBounce(QColor color, double size = 40.0,
-                                SpinKitDuration duration = kDefaultDuration,
+    explicit SpinKitThreeBounce(QColor color, double size = 40.0, SpinKitDuration duration = kDefaultDuration,
                                 QWidget* parent = nullptr);
 
 protected:

@@ -15,8 +15,7 @@ namespace {
 constexpr double kCubeSide = 10.0;
 
 toolkit::CurvePtr quarter(int q) {
-    return std::make_shared<toolkit::Interval>(0.25 * (q - 1), 0.25 * q,
-                                               toolkit::Curves::easeInOut());
+    return std::make_shared<toolkit::Interval>(0.25 * (q - 1), 0.25 * q, toolkit::Curves::easeInOut());
 }
 
 double over(double begin, double end, int q, double t) {
@@ -24,8 +23,8 @@ double over(double begin, double end, int q, double t) {
 }
 
 // Paints one cube: moved from its corner, scaled about its top-left corner, turned about its centre.
-void paintCube(QPainter& painter, QPointF corner, const detail::WanderingCubesPose& pose,
-               QPointF move, BoxShape shape, const QColor& color) {
+void paintCube(QPainter& painter, QPointF corner, const detail::WanderingCubesPose& pose, QPointF move, BoxShape shape,
+               const QColor& color) {
     painter.save();
     painter.translate(corner + move);
     painter.scale(pose.scale, pose.scale);
@@ -40,15 +39,13 @@ namespace detail {
 WanderingCubesPose wanderingCubesPose(double t, double travel) {
     const double t1 = over(0.0, travel, 1, t), t2 = over(0.0, travel, 2, t);
     const double t3 = over(0.0, -travel, 3, t), t4 = over(0.0, -travel, 4, t);
-    const double scale =
-        over(1.0, 0.5, 1, t) * over(1.0, 2.0, 2, t) * over(1.0, 0.5, 3, t) * over(1.0, 2.0, 4, t);
+    const double scale = over(1.0, 0.5, 1, t) * over(1.0, 2.0, 2, t) * over(1.0, 0.5, 3, t) * over(1.0, 2.0, 4, t);
     return {QPointF(-t2 - t4, t1 + t3), QPointF(t1 + t3, t2 + t4), scale, 360.0 * t};
 }
 }  // namespace detail
 
-SpinKitWanderingCubes::SpinKitWanderingCubes(QColor color, double size, BoxShape shape,
-                                             double offset, SpinKitDuration duration,
-                                             QWidget* parent)
+SpinKitWanderingCubes::SpinKitWanderingCubes(QColor color, double size, BoxShape shape, double offset,
+                                             SpinKitDuration duration, QWidget* parent)
     : SpinKitWidget(color, size, duration, 1.0, parent, kOverflow),
       _shape(shape),
       _offset(offset),

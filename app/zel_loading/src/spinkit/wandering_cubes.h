@@ -22,9 +22,8 @@ WanderingCubesPose wanderingCubesPose(double t, double travel);
 class SpinKitWanderingCubes : public SpinKitWidget {
 public:
     static constexpr SpinKitDuration kDefaultDuration{1800};
-    explicit SpinKitWanderingCubes(QColor color, double size = 40.0,
-                                   BoxShape shape = BoxShape::rectangle, double offset = 30.0,
-                                   SpinKitDuration duration = kDefaultDuration,
+    explicit SpinKitWanderingCubes(QColor color, double size = 40.0, BoxShape shape = BoxShape::rectangle,
+                                   double offset = 30.0, SpinKitDuration duration = kDefaultDuration,
                                    QWidget* parent = nullptr);
 
 protected:

@@ -37,14 +37,13 @@ std::vector<double> SpinKitWave::delays(SpinKitWaveType type, int itemCount) {
     return result;
 }
 
-SpinKitWave::SpinKitWave(QColor color, double size, int itemCount, SpinKitWaveType type,
-                         SpinKitDuration duration, QWidget* parent)
+SpinKitWave::SpinKitWave(QColor color, double size, int itemCount, SpinKitWaveType type, SpinKitDuration duration,
+                         QWidget* parent)
     : SpinKitWidget(color, size, duration, 1.25, parent), _controller(makeController(duration)) {
     const QColor barColor = color;
     for (double delay : delays(type, std::max(1, itemCount))) {
-        _bars.emplace_back(
-            [barColor](QPainter& painter, const QRectF& box) { painter.fillRect(box, barColor); },
-            std::make_shared<DelayTween>(0.4, 1.0, delay), *_controller);
+        _bars.emplace_back([barColor](QPainter& painter, const QRectF& box) { painter.fillRect(box, barColor); },
+                           std::make_shared<DelayTween>(0.4, 1.0, delay), *_controller);
     }
     _controller->repeat();
 }
@@ -55,8 +54,7 @@ void SpinKitWave::paintSpinner(QPainter& painter) {
     const double barWidth = 40.0 / count;  // 6 bars: 40/6 each
     const double gap = count > 1 ? (kBoxWidth - count * barWidth) / (count - 1) : 0.0;
     const double left = count > 1 ? 0.0 : (kBoxWidth - barWidth) / 2.0;
-    for (int i = 0; i < count; ++i)
-        _bars[i].paint(painter, QRectF(left + i * (barWidth + gap), 0.0, barWidth, 40.0));
+    for (int i = 0; i < count; ++i) _bars[i].paint(painter, QRectF(left + i * (barWidth + gap), 0.0, barWidth, 40.0));
 }
 
 }  // namespace app

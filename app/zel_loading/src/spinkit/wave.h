@@ -15,8 +15,8 @@ class SpinKitWave : public SpinKitWidget {
 public:
     static constexpr SpinKitDuration kDefaultDuration{1200};
     explicit SpinKitWave(QColor color, double size = 40.0, int itemCount = 6,
-                         SpinKitWaveType type = SpinKitWaveType::start,
-                         SpinKitDuration duration = kDefaultDuration, QWidget* parent = nullptr);
+                         SpinKitWaveType type = SpinKitWaveType::start, SpinKitDuration duration = kDefaultDuration,
+                         QWidget* parent = nullptr);
 
     // The delays of the bars from left to right.
     static std::vector<double> delays(SpinKitWaveType type, int itemCount);

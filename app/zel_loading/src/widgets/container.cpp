@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QWheelEvent>
 
@@ -46,8 +46,7 @@ private:
 
 }  // namespace
 
-EasyLoadingContainer::EasyLoadingContainer(toolkit::ViewPtr indicator, QString status,
-                                           EasyLoadingMaskType maskType,
+EasyLoadingContainer::EasyLoadingContainer(toolkit::ViewPtr indicator, QString status, EasyLoadingMaskType maskType,
                                            toolkit::Completer<> shownSignal, bool animation,
                                            std::shared_ptr<EasyLoadingContainerKey> key)
     : indicator(std::move(indicator)),
@@ -73,9 +72,10 @@ EasyLoadingContainerState::EasyLoadingContainerState(std::shared_ptr<const EasyL
     _maskColor = EasyLoadingTheme::maskColor(_widget->maskType);
     // 3.
     _animationController = new toolkit::AnimationController(EasyLoadingTheme::animationDuration(), this);
-    _animationController->addStatusListener([shownSignal = _widget->shownSignal](toolkit::AnimationStatus status) mutable {
-        if (status == toolkit::AnimationStatus::completed && !shownSignal.isCompleted()) shownSignal.complete();
-    });
+    _animationController->addStatusListener(
+        [shownSignal = _widget->shownSignal](toolkit::AnimationStatus status) mutable {
+            if (status == toolkit::AnimationStatus::completed && !shownSignal.isCompleted()) shownSignal.complete();
+        });
     _animationController->addListener([this] { onValueChanged(); });
     build();
     // 4.
@@ -97,12 +97,20 @@ void EasyLoadingContainerState::showEvent(QShowEvent*) {
     setFocus(Qt::OtherFocusReason);
 }
 
-void EasyLoadingContainerState::keyPressEvent(QKeyEvent* event) { event->accept(); }
-void EasyLoadingContainerState::keyReleaseEvent(QKeyEvent* event) { event->accept(); }
+void EasyLoadingContainerState::keyPressEvent(QKeyEvent* event) {
+    event->accept();
+}
+void EasyLoadingContainerState::keyReleaseEvent(QKeyEvent* event) {
+    event->accept();
+}
 // Tab does not lead the keyboard out from under the overlay.
-bool EasyLoadingContainerState::focusNextPrevChild(bool) { return _ignoring ? QWidget::focusNextPrevChild(true) : true; }
+bool EasyLoadingContainerState::focusNextPrevChild(bool) {
+    return _ignoring ? QWidget::focusNextPrevChild(true) : true;
+}
 
-bool EasyLoadingContainerState::isPersistentCallbacks() { return toolkit::isPersistentCallbacks(); }
+bool EasyLoadingContainerState::isPersistentCallbacks() {
+    return toolkit::isPersistentCallbacks();
+}
 
 toolkit::Future<> EasyLoadingContainerState::show(bool animation) {
     const double from = animation ? 0.0 : 1.0;
@@ -203,20 +211,28 @@ bool EasyLoadingContainerState::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Paint || _renderingBackdrop || !watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
     auto* overlay = qobject_cast<toolkit::Overlay*>(parentWidget());
-    if (!overlay || widget == this || isAncestorOf(widget) || !overlay->isAncestorOf(widget))
-        return false;
+    if (!overlay || widget == this || isAncestorOf(widget) || !overlay->isAncestorOf(widget)) return false;
     const QRect box = _box->geometry().translated(pos());
-    const QRegion painted =
-        static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(overlay, QPoint(0, 0)));
+    const QRegion painted = static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(overlay, QPoint(0, 0)));
     if (painted.intersects(box)) keepSpinnerBackdrop();
     return false;
 }
 
 // What the mask and the box do not take stops here too: nothing reaches the layers below.
-void EasyLoadingContainerState::mousePressEvent(QMouseEvent* event) { event->accept(); }
-void EasyLoadingContainerState::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
-void EasyLoadingContainerState::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
-void EasyLoadingContainerState::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
-void EasyLoadingContainerState::wheelEvent(QWheelEvent* event) { event->accept(); }
+void EasyLoadingContainerState::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+void EasyLoadingContainerState::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}
+void EasyLoadingContainerState::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+}
+void EasyLoadingContainerState::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+}
+void EasyLoadingContainerState::wheelEvent(QWheelEvent* event) {
+    event->accept();
+}
 
 }  // namespace app

@@ -28,8 +28,7 @@ private:
 };
 
 // What one showing of the overlay shows. Immutable; a new one for every show.
-class EasyLoadingContainer : public toolkit::View,
-                             public std::enable_shared_from_this<EasyLoadingContainer> {
+class EasyLoadingContainer : public toolkit::View, public std::enable_shared_from_this<EasyLoadingContainer> {
 public:
     EasyLoadingContainer(toolkit::ViewPtr indicator, QString status, EasyLoadingMaskType maskType,
                          toolkit::Completer<> shownSignal, bool animation,

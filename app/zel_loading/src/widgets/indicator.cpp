@@ -32,7 +32,9 @@ protected:
 
 }  // namespace
 
-QWidget* LoadingIndicator::createWidget() const { return new LoadingIndicatorState(); }
+QWidget* LoadingIndicator::createWidget() const {
+    return new LoadingIndicatorState();
+}
 
 LoadingIndicatorState::LoadingIndicatorState()
     : _size(EasyLoading::instance().indicatorSize), _color(EasyLoadingTheme::indicatorColor()) {

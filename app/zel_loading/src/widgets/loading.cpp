@@ -11,9 +11,8 @@ namespace app {
 
 EasyLoadingRoot::EasyLoadingRoot(QWidget* child, QWidget* parent) : QWidget(parent), _child(child) {
     // Set-up: 1. the loading layer shows the current container, or nothing.
-    _overlayEntryField = std::make_shared<EasyLoadingOverlayEntry>([]() -> toolkit::ViewPtr {
-        return EasyLoading::instance()._container;
-    });
+    _overlayEntryField = std::make_shared<EasyLoadingOverlayEntry>(
+        []() -> toolkit::ViewPtr { return EasyLoading::instance()._container; });
     // 2. The singleton reaches it from now on.
     EasyLoading::instance()._overlayEntry = _overlayEntryField;
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QString>
 #include <QVariant>
 #include <functional>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 #include "tessa/engine/errors.h"
 #include "tessa/engine/export.h"

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QString>
 #include <exception>
-#include <qcoro/qcorotask.h>
 
 #include "tessa/engine/export.h"
 

@@ -9,8 +9,7 @@ namespace app {
 // restarting driver runs on without a jump.
 class DelayTween : public toolkit::Tween<double> {
 public:
-    DelayTween(double begin, double end, double delay)
-        : toolkit::Tween<double>(begin, end), delay(delay) {}
+    DelayTween(double begin, double end, double delay) : toolkit::Tween<double>(begin, end), delay(delay) {}
     double lerp(double t) const override;
 
     double delay;
