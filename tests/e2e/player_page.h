@@ -37,12 +37,23 @@ struct PageGeometry {
     QRect cueRow(int index) const { return QRect(0, videoBottom() + index * 120, window.width() - 20, 120); }
 };
 
+// The import sheet is white where the page is black: both top corners of its area turn white.
+inline bool sheetIsUp(const QImage& sheetArea) {
+    return sheetArea.pixelColor(4, 4) == Qt::white && sheetArea.pixelColor(sheetArea.width() - 5, 4) == Qt::white;
+}
+
 // Presses "导入", picks the row, types the path into the file dialog and presses Return.
 inline void importThroughTheDialog(HostSession& host, int row, const QString& path) {
     const PageGeometry page{host.windowGeometry().size()};
-    const QImage before = host.grab(page.sheet());
-    host.click(page.button(3));
-    ASSERT_TRUE(host.waitUntilStill(page.sheet(), before)) << "no import sheet";
+    // The loading overlay of an import just finished holds the window until it has faded, and
+    // swallows a click meanwhile, as it should: press again until the sheet stands there.
+    bool shown = false;
+    for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
+        host.click(page.button(3));
+        shown = waitFor([&] { return sheetIsUp(host.grab(page.sheet())); }, 5000);
+    }
+    ASSERT_TRUE(shown) << "no import sheet";
+    ASSERT_TRUE(host.waitUntilStill(page.sheet()));
     host.click(page.sheetRow(row));
     const std::optional<QString> dialog = host.waitForOtherWindow();
     ASSERT_TRUE(dialog) << "no file dialog";
