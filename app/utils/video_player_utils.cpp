@@ -68,32 +68,27 @@ QCoro::Task<> VideoPlayerUtils::playVideo(QString path) {
 }
 
 QCoro::Task<> VideoPlayerUtils::_openVideo(QString path) {
-    // 1. Release what was open.
+    // Release what was open.
     _resetController();
-    // 2. A new engine instance for the file.
+    // A new engine instance for the file.
     const std::shared_ptr<VideoEngine> player = VideoEngine::file(path);
     _player = player;
     // A newer open may start while this one waits; only the newest instance reports, so
     // every step after a wait first checks that this instance is still the one held.
     bool failed = false;
     try {
-        // 3. Initialise and wait.
+        // Initialise and wait.
         co_await player->initialize();
         if (_player != player) co_return;
-        // 4.
         _isInitialized = true;
         _url = path;
-        // 5.
         _positionListenerId = player->addListener([this] { _positionListener(); });
-        // 6.
         _duration = player->value().duration;
         _aspectRatio = player->value().aspectRatio();
-        // 7.
         _updateInitialize(true);
-        // 8. Start playback and wait.
+        // Start playback and wait.
         co_await player->play();
         if (_player != player) co_return;
-        // 9.
         _updatePlayerState(VideoPlayerState::playing);
     } catch (...) {
         failed = true;
@@ -167,17 +162,14 @@ void VideoPlayerUtils::_updatePlayerState(VideoPlayerState state) {
 }
 
 void VideoPlayerUtils::_positionListener() {
-    // 1. The controller's own seek is in progress.
+    // The controller's own seek is in progress.
     if (_seeksInFlight > 0 || !_player) return;
-    // 2.
     _position = _player->value().position;
-    // 3. The end is where the engine says it is now: it may revise the duration after the open.
+    // The end is where the engine says it is now: it may revise the duration after the open.
     const auto end = _player->value().duration;
     if ((_position == _duration || _position == end) && _state != VideoPlayerState::completed)
         _updatePlayerState(VideoPlayerState::completed);
-    // 4.
     const int seconds = int(_position.count() / 1000000);
-    // 5.
     if (seconds == _lastSecond) return;
     _lastSecond = seconds;
     notify(_positionPool, [&](const ListenerPositionModel& record) { record.listener(seconds); });

@@ -106,12 +106,10 @@ void VideoPlayerGesturesState::paintEvent(QPaintEvent* event) {
 }
 
 void VideoPlayerGesturesState::_onTap() {
-    // 1.
     if (lockState) return;
-    // 2.
     _isVisible = !_isVisible;
     if (_widget && _widget->visibilityCallback) _widget->visibilityCallback(_isVisible);
-    // 3. A tap that hides leaves a pending timer running.
+    // A tap that hides leaves a pending timer running.
     if (_isVisible && VideoPlayerUtils::state() == VideoPlayerState::playing) _setupTimer();
 }
 
@@ -142,13 +140,10 @@ void VideoPlayerGesturesState::_onDoubleTap() {
 }
 
 void VideoPlayerGesturesState::_onHorizontalDragStart() {
-    // 1.
     if (lockState) return;
-    // 2. Nothing open: this drag does nothing, to its end.
+    // Nothing open: this drag does nothing, to its end.
     if (!VideoPlayerUtils::isInitialized()) return;
-    // 3.
     _resetPan();
-    // 4.
     _panStartPosition = VideoPlayerUtils::position();
     _isPanning = true;
 }
@@ -159,16 +154,11 @@ void VideoPlayerGesturesState::_resetPan() {
 }
 
 void VideoPlayerGesturesState::_onHorizontalDragUpdate(double delta) {
-    // 1.
     if (lockState || !_isPanning) return;
-    // 2.
     _movePan += delta;
-    // 3.
     const double f = _getSeekValue();
-    // 4.
     const auto durationSeconds = VideoPlayerUtils::duration().count() / 1000000;
     const QString t = VideoPlayerUtils::formatDuration(int(f * double(durationSeconds)));
-    // 5.
     if (_movePan >= 0)
         _percentageWidget->percentageCallback(QStringLiteral("快进至：") + t);
     else
@@ -176,17 +166,13 @@ void VideoPlayerGesturesState::_onHorizontalDragUpdate(double delta) {
 }
 
 void VideoPlayerGesturesState::_onHorizontalDragEnd() {
-    // 1.
     if (lockState || !_isPanning) return;
-    // 2.
     const double f = _getSeekValue();
-    // 3. Not waited for.
+    // Not waited for.
     const auto durationMs = VideoPlayerUtils::duration().count() / 1000;
     const auto ms = qint64(f * double(durationMs));
     tessa::unawaited(VideoPlayerUtils::seekTo(std::chrono::milliseconds(ms)));
-    // 4.
     _percentageWidget->offstageCallback(true);
-    // 5.
     _isPanning = false;
 }
 
@@ -200,12 +186,9 @@ double VideoPlayerGesturesState::_getSeekValue() const {
     const auto durationMs = VideoPlayerUtils::duration().count() / 1000;
     // A video without length has no fraction to move through: everything points at its start.
     if (durationMs <= 0) return 0.0;
-    // 1.
     const double d = _panWidth > 0 ? roundToHundredths(_movePan / _panWidth) : 0.0;
-    // 2.
     const auto startMs = _panStartPosition.count() / 1000;
     const double s = roundToHundredths(double(startMs) / double(durationMs) + d);
-    // 3.
     if (s >= 1) return 1;
     if (s > 0) return s;
     return 0;

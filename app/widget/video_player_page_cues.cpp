@@ -58,18 +58,17 @@ void unfocus() {
 // The delete dialog's "确定": the deletions in order, then the keys, then the dialog closes.
 // The page and the dialog may be gone by the time a deletion ends.
 QCoro::Task<> confirmDeletion(QPointer<VideoPlayerPageState> page, QPointer<toolkit::Route> dialog, QString name) {
-    // 1.
     Console::writeLine(QStringLiteral("确定操作被执行"));
     if (!page) co_return;
     const QString subtitleFile = name + QLatin1Char('.') + page->subtitleExtension;
-    // 2. The video first, then its subtitle file.
+    // The video first, then its subtitle file.
     co_await page->deleteFile(name + QLatin1Char('.') + page->videoExtension);
     if (!page) co_return;
     co_await page->deleteFile(subtitleFile);
-    // 3. Not waited for.
+    // Not waited for.
     tessa::unawaited(ZelPreferenceDBManager::removeData(preference_keys::clickKey));
     tessa::unawaited(ZelPreferenceDBManager::removeData(QStringLiteral("click_key_") + name));
-    // 4. Unless it was closed meanwhile.
+    // Unless it was closed meanwhile.
     if (dialog) dialog->close();
 }
 
@@ -79,18 +78,16 @@ QCoro::Task<> confirmDeletion(QPointer<VideoPlayerPageState> page, QPointer<tool
 
 QCoro::Task<> VideoPlayerPageState::_handleItemClick(Subtitle subtitle) {
     const QPointer<VideoPlayerPageState> self = this;
-    // 1. The current video's name, as the store has it.
+    // The current video's name, as the store has it.
     const QVariant name = co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
     if (!self) co_return;
-    // 2. Remember the cue for this video, not waited for.
+    // Remember the cue for this video, not waited for.
     tessa::unawaited(ZelPreferenceDBManager::saveData(preference_keys::clickKeyFor(name), QVariant(subtitle.index)));
-    // 3.
     unfocus();
-    // 4.
     repeatCount = 0;
-    // 5. Not waited for.
+    // Not waited for.
     tessa::unawaited(VideoPlayerUtils::resumeVideo());
-    // 6. A new repeat: any repeat started before this one ends here.
+    // A new repeat: any repeat started before this one ends here.
     ++_repeatGeneration;
     tessa::unawaited(playVideo(std::move(subtitle)));
 }
@@ -101,19 +98,19 @@ void VideoPlayerPageState::_onItemLongPress(const Subtitle& subtitle) {
 }
 
 QCoro::Task<> VideoPlayerPageState::playVideo(Subtitle subtitle) {
-    // 1. Three plays done: pause, and the repeat is over.
+    // Three plays done: pause, and the repeat is over.
     if (repeatCount >= kRepeatTimes) {
         co_await VideoPlayerUtils::pauseVideo();
         co_return;
     }
-    // 2. Not waited for.
+    // Not waited for.
     tessa::unawaited(VideoPlayerUtils::seekTo(subtitle.startTime));
-    // 3. The wait counts from the seek request. Only the repeat started last may act when it
+    // The wait counts from the seek request. Only the repeat started last may act when it
     // ends; an older one's timer runs out and does nothing.
     const quint64 generation = _repeatGeneration;
     QTimer::singleShot(repeatWait(subtitle), Qt::PreciseTimer, this, [this, generation, subtitle] {
         if (generation != _repeatGeneration) return;
-        // 4. One more play, and back to step 1 with the same cue.
+        // One more play, and back to step 1 with the same cue.
         ++repeatCount;
         tessa::unawaited(playVideo(subtitle));
     });
@@ -123,28 +120,23 @@ QCoro::Task<> VideoPlayerPageState::playVideo(Subtitle subtitle) {
 
 QCoro::Task<> VideoPlayerPageState::_onSearchAutoPressed() {
     const QPointer<VideoPlayerPageState> self = this;
-    // 1. The name, then the cue remembered for it.
+    // The name, then the cue remembered for it.
     const QVariant name = co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
     if (!self) co_return;
     const QVariant stored = co_await ZelPreferenceDBManager::getData(preference_keys::clickKeyFor(name), qint64(0));
     if (!self) co_return;
-    // 2.
     if (!stored.isValid()) {
         Console::writeLine(QStringLiteral("无记录"));
         co_return;
     }
-    // 3.
     _jumpToItem(QString::number(stored.toLongLong()));
 }
 
 void VideoPlayerPageState::_jumpToItem(const QString& text) {
-    // 1.
     unfocus();
-    // 2.
     Console::writeLine(text);
-    // 3.
     if (text.isEmpty()) return;
-    // 4. The first cue whose number, written in decimal, is the text exactly; else the top.
+    // The first cue whose number, written in decimal, is the text exactly; else the top.
     std::size_t position = 0;
     for (std::size_t i = 0; i < subtitles.size(); ++i) {
         if (QString::number(subtitles[i].index) == text) {
@@ -152,7 +144,7 @@ void VideoPlayerPageState::_jumpToItem(const QString& text) {
             break;
         }
     }
-    // 5. Without animation; the controller keeps the offset within the list.
+    // Without animation; the controller keeps the offset within the list.
     listScroller.jumpTo(double(position) * kRowHeight);
 }
 
@@ -243,10 +235,9 @@ QCoro::Task<> VideoPlayerPageState::deleteFile(QString fileName) {
     // Never fails to its caller: every outcome is a console line.
     QString failure;
     try {
-        // 1.
         const QString directory = co_await DocumentsDirectory::getApplicationDocumentsDirectory();
         const QString path = directory + QLatin1Char('/') + fileName;
-        // 2. and 3.
+        // And 3.
         if (co_await FileSystem::instance().exists(path)) {
             co_await FileSystem::instance().remove(path);
             Console::writeLine(QStringLiteral("文件删除成功: ") + path);
@@ -254,7 +245,6 @@ QCoro::Task<> VideoPlayerPageState::deleteFile(QString fileName) {
             Console::writeLine(QStringLiteral("文件不存在: ") + path);
         }
     } catch (...) {
-        // 4.
         failure = tessa::describeError(std::current_exception());
     }
     if (!failure.isNull()) Console::writeLine(QStringLiteral("删除文件时出错: ") + failure);

@@ -59,11 +59,11 @@ QCoro::Task<std::vector<QString>> VideoPlayerPageState::findFilesWithExtension(Q
 }
 
 QCoro::Task<std::vector<FileDataModel>> VideoPlayerPageState::findFilesInAppDocuments(QString extension) {
-    // 1. The documents directory.
+    // The documents directory.
     const QString documents = co_await DocumentsDirectory::getApplicationDocumentsDirectory();
-    // 2. Its files with the extension (the page may be gone by now: nothing here touches it).
+    // Its files with the extension (the page may be gone by now: nothing here touches it).
     const std::vector<QString> files = co_await filesWithExtension(documents, extension);
-    // 3. One record per file, in the order of the listing.
+    // One record per file, in the order of the listing.
     std::vector<FileDataModel> models;
     models.reserve(files.size());
     for (const QString& path : files) {
@@ -91,29 +91,24 @@ void VideoPlayerPageState::_showImportSheet() {
 
 QCoro::Task<> VideoPlayerPageState::_changeVideo(std::optional<QString> given) {
     QPointer<VideoPlayerPageState> self = this;
-    // 1. The old video goes; the page is not rebuilt here.
+    // The old video goes; the page is not rebuilt here.
     playerView = nullptr;
-    // 2.
     EasyLoading::show();
-    // 3.
     std::optional<QString> picked = std::move(given);
     if (!picked) picked = co_await FilePicker::pickFile(videoExtension);
-    // 4.
     if (!picked) {
         EasyLoading::dismiss();
         co_return;
     }
     const QString path = *picked;
-    // 5.
     Console::writeLine(QStringLiteral("视频路径 ") + path + QStringLiteral(" "));
-    // 6. The video plays from where it was picked while the copy runs.
+    // The video plays from where it was picked while the copy runs.
     tessa::unawaited(VideoPlayerUtils::playVideo(path));
     try {
-        // 7. Finding where to copy to is part of the copy: its failure is one too, so the
+        // Finding where to copy to is part of the copy: its failure is one too, so the
         // overlay is never left blocking the window.
         const QString documents = co_await DocumentsDirectory::getApplicationDocumentsDirectory();
         const QString target = targetIn(documents, path);
-        // 8.
         co_await FileSystem::instance().copy(path, target);
         Console::writeLine(QStringLiteral("文件已复制到: ") + target);
         const QString name = baseName(target);
@@ -122,31 +117,26 @@ QCoro::Task<> VideoPlayerPageState::_changeVideo(std::optional<QString> given) {
         if (self) self->build();
         EasyLoading::dismiss();
     } catch (...) {
-        // 9.
         Console::writeLine(QStringLiteral("复制文件时出错: ") + currentErrorText());
         EasyLoading::dismiss();
     }
-    // 10. A second dismissal right after the first restarts its fade-out.
+    // A second dismissal right after the first restarts its fade-out.
     EasyLoading::dismiss();
 }
 
 QCoro::Task<> VideoPlayerPageState::_changeVideoSubtitle(QPointer<QWidget> context, std::optional<QString> given) {
     QPointer<VideoPlayerPageState> self = this;
-    // 1.
     if (VideoPlayerUtils::url().isEmpty()) {
         toolkit::showTransientMessage(context ? context.data() : this, QStringLiteral("请先设视频"));
         co_return;
     }
-    // 2.
     EasyLoading::show();
-    // 3.
     std::optional<QString> picked = std::move(given);
     if (!picked) picked = co_await FilePicker::pickFile(subtitleExtension);
     if (picked) {
         const QString path = *picked;
-        // 4.
         Console::writeLine(QStringLiteral("视频字幕路径 ") + path + QStringLiteral(" "));
-        // 5. A file that does not parse leaves the cues and is not copied; its error surfaces
+        // A file that does not parse leaves the cues and is not copied; its error surfaces
         // as the operation's own, after the overlay is gone.
         std::vector<Subtitle> cues;
         try {
@@ -160,10 +150,8 @@ QCoro::Task<> VideoPlayerPageState::_changeVideoSubtitle(QPointer<QWidget> conte
             self->build();
         }
         try {
-            // 6.
             const QString documents = co_await DocumentsDirectory::getApplicationDocumentsDirectory();
             const QString target = targetIn(documents, path);
-            // 7.
             co_await FileSystem::instance().copy(path, target);
             Console::writeLine(QStringLiteral("文件已复制到: ") + target);
         } catch (...) {
@@ -171,48 +159,38 @@ QCoro::Task<> VideoPlayerPageState::_changeVideoSubtitle(QPointer<QWidget> conte
         }
         EasyLoading::dismiss();
     }
-    // 8.
     EasyLoading::dismiss();
 }
 
 QCoro::Task<> VideoPlayerPageState::dealStart() {
     QPointer<VideoPlayerPageState> self = this;
-    // 1.
     const QVariant name = co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
     if (!self) co_return;
-    // 2.
     const std::vector<FileDataModel> videos = co_await findFilesInAppDocuments(videoExtension);
     if (!self) co_return;
-    // 3. The last listed match wins.
+    // The last listed match wins.
     const std::optional<QString> path = lastNamed(videos, name);
     if (!path) {
         Console::writeLine(QStringLiteral("老哥没点击过"));
         co_return;
     }
-    // 4.
     co_await _openVideoByName(name.toString(), *path, false);
 }
 
 QCoro::Task<> VideoPlayerPageState::_openVideoByName(QString name, QString path, bool remember) {
     QPointer<VideoPlayerPageState> self = this;
-    // 1.
     playerView = nullptr;
-    // 2.
     tessa::unawaited(VideoPlayerUtils::playVideo(path));
-    // 3. The progress indicator shows until the controller reports the open.
+    // The progress indicator shows until the controller reports the open.
     build();
-    // 4.
     if (remember) tessa::unawaited(ZelPreferenceDBManager::saveData(preference_keys::clickKey, name));
-    // 5.
     const std::vector<FileDataModel> files = co_await findFilesInAppDocuments(subtitleExtension);
     if (!self) co_return;
-    // 6.
     const std::optional<QString> subtitlePath = lastNamed(files, name);
     if (!subtitlePath) {
         Console::writeLine(QStringLiteral("老哥无字幕"));
         co_return;
     }
-    // 7.
     std::vector<Subtitle> cues = co_await parseSrtFile(*subtitlePath);
     if (!self) co_return;
     subtitles = std::move(cues);

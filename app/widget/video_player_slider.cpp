@@ -99,15 +99,14 @@ VideoPlayerSlider::VideoPlayerSlider(QWidget* parent) : QWidget(parent) {
         tessa::unawaited(VideoPlayerUtils::seekTo(std::chrono::milliseconds(ms)));
     };
 
-    // 1. Where the open video stands; the text waits for the next whole second.
+    // Where the open video stands; the text waits for the next whole second.
     if (VideoPlayerUtils::isInitialized()) {
         const qint64 duration = wholeMs(VideoPlayerUtils::duration());
         // A video shorter than a millisecond has no fraction: the slider stays at its start.
         if (duration > 0) _sliderValue = double(wholeMs(VideoPlayerUtils::position())) / double(duration);
     }
-    // 2.
     VideoPlayerUtils::positionListener(this, [this](int seconds) { onPosition(seconds); });
-    // 3. Not waited for; a failure surfaces as an unhandled error and leaves the slider hidden.
+    // Not waited for; a failure surfaces as an unhandled error and leaves the slider hidden.
     tessa::unawaited(initImage());
     build();
 }
@@ -125,14 +124,11 @@ QCoro::Task<> VideoPlayerSlider::initImage() {
 }
 
 void VideoPlayerSlider::onPosition(int seconds) {
-    // 1.
     if (_isDragging) return;
-    // 2.
     _positionText = VideoPlayerUtils::formatDuration(seconds);
-    // 3. A video under a second long has no fraction: the slider stays at its start.
+    // A video under a second long has no fraction: the slider stays at its start.
     const qint64 duration = wholeSeconds(VideoPlayerUtils::duration());
     _sliderValue = duration > 0 ? double(seconds) / double(duration) : 0.0;
-    // 4.
     build();
 }
 

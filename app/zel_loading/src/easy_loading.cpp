@@ -83,7 +83,7 @@ EasyLoading& EasyLoading::instance() {
 }
 
 toolkit::Future<> EasyLoading::show() {
-    // 1. The singleton; 2. a new spinner holder handed to _show.
+    // The singleton; 2. a new spinner holder handed to _show.
     return instance()._show(std::make_shared<LoadingIndicator>());
 }
 
@@ -92,39 +92,35 @@ toolkit::Future<> EasyLoading::dismiss(bool animation) {
 }
 
 toolkit::Future<> EasyLoading::_show(toolkit::ViewPtr indicator) {
-    // 1. Taken first: a show that replaces a present overlay does not fade in.
+    // Taken first: a show that replaces a present overlay does not fade in.
     const bool animation = _container == nullptr;
     toolkit::Completer<> shown;
-    // 2. A present overlay goes first, without fade; 3.-6. then the new container.
+    // A present overlay goes first, without fade; 3.-6. then the new container.
     if (_key) {
         _dismiss(false).whenComplete([this, indicator, animation, shown] { install(indicator, animation, shown); });
     } else {
         install(indicator, animation, shown);
     }
-    // 7.
     return shown.future();
 }
 
 void EasyLoading::install(const toolkit::ViewPtr& indicator, bool animation, toolkit::Completer<> shown) {
-    // 3. The one-shot signal (made by _show so that its completion can be returned at once).
-    // 4.
+    // The one-shot signal (made by _show so that its completion can be returned at once).
     _key = std::make_shared<EasyLoadingContainerKey>();
     _container =
         std::make_shared<EasyLoadingContainer>(indicator, kStatus, EasyLoadingMaskType::clear, shown, animation, _key);
-    // 5.
     shown.future().whenComplete([this] { reportingErrors([this] { _callback(EasyLoadingStatus::show); }); });
-    // 6.
     _markNeedsBuild();
 }
 
 toolkit::Future<> EasyLoading::_dismiss(bool animation) {
     EasyLoadingContainerState* state = _key ? _key->currentState() : nullptr;
-    // 1. Not built yet, or already gone: reset at once, no animation.
+    // Not built yet, or already gone: reset at once, no animation.
     if (_key && !state) {
         reportingErrors([this] { _reset(); });
         return toolkit::Future<>::completed();
     }
-    // 2. Live: run its dismissal, then reset.
+    // Live: run its dismissal, then reset.
     if (_key && state) {
         toolkit::Completer<> done;
         state->dismiss(animation).whenComplete([this, done]() mutable {
@@ -133,17 +129,15 @@ toolkit::Future<> EasyLoading::_dismiss(bool animation) {
         });
         return done.future();
     }
-    // 3. Nothing shown.
+    // Nothing shown.
     return toolkit::Future<>::completed();
 }
 
 void EasyLoading::_reset() {
-    // 1.
     _container = nullptr;
     _key = nullptr;
-    // 2. The layer shows the empty placeholder again; the container's live state ends.
+    // The layer shows the empty placeholder again; the container's live state ends.
     _markNeedsBuild();
-    // 3.
     _callback(EasyLoadingStatus::dismiss);
 }
 

@@ -63,14 +63,11 @@ QWidget* EasyLoadingContainer::createWidget() const {
 EasyLoadingContainerState::EasyLoadingContainerState(std::shared_ptr<const EasyLoadingContainer> widget)
     : _widget(std::move(widget)) {
     if (_widget->key) _widget->key->_state = this;
-    // 1.
     _status = _widget->status;
     _alignment = Qt::AlignCenter;
     _dismissOnTap = false;
-    // 2.
     _ignoring = EasyLoadingTheme::ignoring(_widget->maskType);
     _maskColor = EasyLoadingTheme::maskColor(_widget->maskType);
-    // 3.
     _animationController = new toolkit::AnimationController(EasyLoadingTheme::animationDuration(), this);
     _animationController->addStatusListener(
         [shownSignal = _widget->shownSignal](toolkit::AnimationStatus status) mutable {
@@ -78,7 +75,6 @@ EasyLoadingContainerState::EasyLoadingContainerState(std::shared_ptr<const EasyL
         });
     _animationController->addListener([this] { onValueChanged(); });
     build();
-    // 4.
     show(_widget->animation);
 }
 
