@@ -32,4 +32,15 @@ using CreateVideoEngineCore = VideoEngineCore* (*)(qint64 playerId, const QStrin
 inline constexpr const char* kCreateVideoEngineCore = "tessa_create_video_engine_core";
 inline constexpr const char* kVideoEngineLibrary = "libtessa_video_engine_mpv.so";
 
+// What the engine library holds right now, for tests and benchmarks: mpv cores alive (active and
+// standby, including those still being destroyed), standby cores ready at their target, and the
+// seeks answered by a standby core so far.
+struct VideoEngineFigures {
+    int liveCores = 0;
+    int readyStandbys = 0;
+    qint64 swaps = 0;
+};
+using ReadVideoEngineFigures = void (*)(VideoEngineFigures* figures);
+inline constexpr const char* kReadVideoEngineFigures = "tessa_video_engine_figures";
+
 }  // namespace host

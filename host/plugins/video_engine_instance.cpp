@@ -8,8 +8,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMetaObject>
+#include <QMutex>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "video_engine_plugin.h"
@@ -25,6 +27,17 @@ enum Property : quint64 { kTimePos = 1, kPause, kDuration, kEofReached, kVideoPa
 // every frame; subscribers only need whole seconds).
 constexpr qint64 kReportIntervalMs = 100;
 
+// Once playback has gone this far past the standby's target, the learner has moved on: the
+// standby core is released.
+constexpr qint64 kStandbyReach = 30'000'000;
+
+constexpr Property kProperties[] = {kTimePos, kPause, kDuration, kEofReached, kVideoParams};
+
+// What the library holds, for the figures below.
+std::atomic<int> liveCores{0};
+std::atomic<int> readyStandbys{0};
+std::atomic<qint64> swaps{0};
+
 void onWakeup(void* context) {
     QMetaObject::invokeMethod(static_cast<VideoEngineInstance*>(context), &VideoEngineInstance::drainEvents,
                               Qt::QueuedConnection);
@@ -39,61 +52,123 @@ void setOption(mpv_handle* core, const char* name, const char* value) {
     mpv_set_option_string(core, name, value);
 }
 
+// A core with the engine's options, or null with the reason in `error`. Blocks for a while:
+// never on the UI thread.
+mpv_handle* makeCore(bool standby, QString* error) {
+    mpv_handle* core = mpv_create();
+    if (!core) {
+        *error = QStringLiteral("mpv_create failed");
+        return nullptr;
+    }
+    setOption(core, "vo", "libmpv");
+    setOption(core, "keep-open", "yes");          // the end pauses on the last frame
+    setOption(core, "hr-seek", "yes");            // seeks land on the exact target
+    setOption(core, "pause", "yes");              // nothing plays before the controller says so
+    if (standby) setOption(core, "mute", "yes");  // only the active core is ever heard
+    if (qEnvironmentVariable("TESSA_AUDIO_NULL") == QLatin1String("1")) setOption(core, "ao", "null");
+    // The file's content must not make the engine read other files or the network: no user
+    // configuration or scripts, no playlists, only the MP4 demuxer, only local files.
+    setOption(core, "config", "no");
+    setOption(core, "load-scripts", "no");
+    setOption(core, "ytdl", "no");
+    setOption(core, "input-default-bindings", "no");
+    setOption(core, "input-vo-keyboard", "no");
+    setOption(core, "osc", "no");
+    setOption(core, "sub-auto", "no");
+    setOption(core, "audio-file-auto", "no");
+    setOption(core, "demuxer", "lavf");
+    setOption(core, "demuxer-lavf-format", "mp4");
+    setOption(core, "demuxer-lavf-o", "protocol_whitelist=file");
+    setOption(core, "hwdec", "no");
+    setOption(core, "terminal", "no");
+    ++liveCores;
+    if (mpv_initialize(core) < 0) {
+        *error = QStringLiteral("mpv_initialize failed");
+        mpv_terminate_destroy(core);
+        --liveCores;
+        return nullptr;
+    }
+    return core;
+}
+
+mpv_render_context* makeRenderContext(mpv_handle* core) {
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    mpv_render_context* render = nullptr;
+    if (mpv_render_context_create(&render, core, params) < 0) return nullptr;
+    return render;
+}
+
+// Freeing the render context and terminating the core wait for mpv's threads: on a pool thread.
+void destroyInBackground(mpv_render_context* render, mpv_handle* core) {
+    if (!core) return;
+    QThreadPool::globalInstance()->start([render, core] {
+        if (render) mpv_render_context_free(render);
+        mpv_terminate_destroy(core);
+        --liveCores;
+    });
+}
+
+// Detaches a core from its instance: nothing of it calls back any more.
+void detach(mpv_handle* core, mpv_render_context* render) {
+    for (quint64 property : kProperties) mpv_unobserve_property(core, property);
+    mpv_set_wakeup_callback(core, nullptr, nullptr);
+    if (render) mpv_render_context_set_update_callback(render, nullptr, nullptr);
+}
+
+void attach(VideoEngineInstance* instance, mpv_handle* core, mpv_render_context* render) {
+    mpv_observe_property(core, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(core, kPause, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(core, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(core, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(core, kVideoParams, "video-params", MPV_FORMAT_NODE);
+    mpv_set_wakeup_callback(core, onWakeup, instance);
+    if (render) mpv_render_context_set_update_callback(render, onRenderUpdate, instance);
+}
+
+QByteArray secondsText(qint64 microseconds) {
+    return QByteArray::number(double(microseconds) / 1e6, 'f', 6);
+}
+
 }  // namespace
 
+// A standby core made on a pool thread, on its way to the instance. Destroyed in the background
+// when nobody takes it (the instance was released meanwhile, or no longer needs it).
+struct VideoEngineInstance::MadeCore {
+    mpv_handle* core = nullptr;
+    mpv_render_context* render = nullptr;
+    ~MadeCore() { destroyInBackground(render, core); }
+};
+
+// The way back from the pool thread: the instance is cleared on release, under the lock, so that
+// nothing is ever sent to an instance that is gone.
+struct VideoEngineInstance::Handoff {
+    QMutex mutex;
+    VideoEngineInstance* instance = nullptr;
+};
+
 VideoEngineInstance::VideoEngineInstance(qint64 playerId, QString path, std::shared_ptr<tessa::Texture> texture)
-    : _playerId(playerId), _path(std::move(path)), _texture(std::move(texture)) {}
+    : _playerId(playerId), _path(std::move(path)), _texture(std::move(texture)), _handoff(std::make_shared<Handoff>()) {
+    _handoff->instance = this;
+}
 
 VideoEngineInstance::~VideoEngineInstance() {
     release();
 }
 
 void VideoEngineInstance::start(const tessa::MethodResult& result, qint64 textureId) {
-    _core = mpv_create();
+    QString error;
+    _core = makeCore(false, &error);
     if (!_core) {
-        result.error(QStringLiteral("engine"), QStringLiteral("mpv_create failed"));
+        result.error(QStringLiteral("engine"), error);
         return;
     }
-    setOption(_core, "vo", "libmpv");
-    setOption(_core, "keep-open", "yes");  // the end pauses on the last frame
-    setOption(_core, "hr-seek", "yes");    // seeks land on the exact target
-    setOption(_core, "pause", "yes");      // nothing plays before the controller says so
-    if (qEnvironmentVariable("TESSA_AUDIO_NULL") == QLatin1String("1")) setOption(_core, "ao", "null");
-    // The file's content must not make the engine read other files or the network: no user
-    // configuration or scripts, no playlists, only the MP4 demuxer, only local files.
-    setOption(_core, "config", "no");
-    setOption(_core, "load-scripts", "no");
-    setOption(_core, "ytdl", "no");
-    setOption(_core, "input-default-bindings", "no");
-    setOption(_core, "input-vo-keyboard", "no");
-    setOption(_core, "osc", "no");
-    setOption(_core, "sub-auto", "no");
-    setOption(_core, "audio-file-auto", "no");
-    setOption(_core, "demuxer", "lavf");
-    setOption(_core, "demuxer-lavf-format", "mp4");
-    setOption(_core, "demuxer-lavf-o", "protocol_whitelist=file");
-    setOption(_core, "hwdec", "no");
-    setOption(_core, "terminal", "no");
-    if (mpv_initialize(_core) < 0) {
-        result.error(QStringLiteral("engine"), QStringLiteral("mpv_initialize failed"));
-        return;
-    }
-
-    mpv_observe_property(_core, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(_core, kPause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(_core, kDuration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(_core, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_observe_property(_core, kVideoParams, "video-params", MPV_FORMAT_NODE);
-    mpv_set_wakeup_callback(_core, onWakeup, this);
-
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_create(&_render, _core, params) < 0) {
-        _render = nullptr;
+    _render = makeRenderContext(_core);
+    attach(this, _core, _render);
+    if (!_render) {
         result.error(QStringLiteral("engine"), QStringLiteral("mpv_render_context_create failed"));
         return;
     }
-    mpv_render_context_set_update_callback(_render, onRenderUpdate, this);
     connect(_texture.get(), &tessa::Texture::displaySizeChanged, this, &VideoEngineInstance::render);
     _sinceLastReport.start();
     result.success(QVariantMap{{QStringLiteral("playerId"), _playerId}, {QStringLiteral("textureId"), textureId}});
@@ -138,6 +213,7 @@ void VideoEngineInstance::play(const tessa::MethodResult& result) {
     }
     if (_atEnd || _position >= _duration) {
         // From the end, playback starts again at zero.
+        if (_standby.target != 0) dropStandby();
         _restartRequest = commandAsync({"seek", "0", "absolute+exact"});
         _atEnd = false;
         _position = 0;
@@ -159,12 +235,20 @@ void VideoEngineInstance::seekTo(qint64 position, const tessa::MethodResult& res
         return;
     }
     const qint64 target = std::clamp<qint64>(position, 0, _duration);
+    // What the standby did meanwhile counts: it may have become ready, or fallen out.
+    drainEvents();
+    if (_standby.ready && _standby.target == target && !_standby.atEnd) {
+        swapCores(result);
+        return;
+    }
+    // Playback goes elsewhere: the standby no longer waits where it is needed.
+    if (target != _standby.target) dropStandby();
     if (target == _duration && _atEnd) {  // already there; mpv would not restart
         _position = _duration;
         result.success(currentValue());
         return;
     }
-    const QByteArray seconds = QByteArray::number(double(target) / 1e6, 'f', 6);
+    const QByteArray seconds = secondsText(target);
     const quint64 request = commandAsync({"seek", seconds.constData(), "absolute+exact"});
     _atEnd = false;
     _lastSeekTarget = target;
@@ -172,11 +256,14 @@ void VideoEngineInstance::seekTo(qint64 position, const tessa::MethodResult& res
 }
 
 void VideoEngineInstance::release() {
+    {
+        // Nothing made on a pool thread reaches this instance any more.
+        QMutexLocker lock(&_handoff->mutex);
+        _handoff->instance = nullptr;
+    }
+    releaseStandby();
     if (!_core) return;
-    for (quint64 property : {kTimePos, kPause, kDuration, kEofReached, kVideoParams})
-        mpv_unobserve_property(_core, property);
-    mpv_set_wakeup_callback(_core, nullptr, nullptr);
-    if (_render) mpv_render_context_set_update_callback(_render, nullptr, nullptr);
+    detach(_core, _render);
     disconnect(_texture.get(), nullptr, this, nullptr);
 
     const auto released = QStringLiteral("released");
@@ -195,11 +282,7 @@ void VideoEngineInstance::release() {
     }
     _pauseChanges.clear();
 
-    // Freeing the render context and terminating the core wait for mpv's threads: not here.
-    QThreadPool::globalInstance()->start([render = _render, core = _core] {
-        if (render) mpv_render_context_free(render);
-        mpv_terminate_destroy(core);
-    });
+    destroyInBackground(_render, _core);
     _render = nullptr;
     _core = nullptr;
     // The texture is a UI-thread object: its last reference must go there.
@@ -213,6 +296,13 @@ void VideoEngineInstance::drainEvents() {
         if (event->event_id == MPV_EVENT_NONE) break;
         handleEvent(*event);
     }
+    while (_standby.core && !_standby.broken) {
+        mpv_event* event = mpv_wait_event(_standby.core, 0);
+        if (event->event_id == MPV_EVENT_NONE) break;
+        handleStandbyEvent(*event);
+    }
+    // Not while its events were read: they live in the core.
+    if (_standby.broken) releaseStandby();
 }
 
 void VideoEngineInstance::handleEvent(const mpv_event& event) {
@@ -260,6 +350,7 @@ void VideoEngineInstance::handlePropertyChange(quint64 property, const void* dat
             if (position == _position) return;
             _position = position;
             if (!_playing || _sinceLastReport.elapsed() >= kReportIntervalMs) sendValue();
+            if (_standby.anchor >= 0 && _position > _standby.anchor + kStandbyReach) releaseStandby();
             return;
         }
         case kPause: {
@@ -353,6 +444,8 @@ void VideoEngineInstance::handleReply(quint64 requestId, int error, const void* 
         }
         sendValue();
         for (const auto& r : results) r.success(currentValue());
+        // Landed where a repeat comes back to: a second core goes to wait there.
+        if (_seeks.empty() && _positionReads.empty() && !_atEnd) aimStandby(_lastSeekTarget);
         return;
     }
     for (auto it = _seeks.begin(); it != _seeks.end(); ++it) {
@@ -416,9 +509,8 @@ void VideoEngineInstance::failInitialize(const QString& message) {
 }
 
 void VideoEngineInstance::renderFrame() {
-    if (!_render) return;
-    const uint64_t flags = mpv_render_context_update(_render);
-    if (flags & MPV_RENDER_UPDATE_FRAME) render();
+    if (_render && (mpv_render_context_update(_render) & MPV_RENDER_UPDATE_FRAME)) render();
+    if (_standby.render && (mpv_render_context_update(_standby.render) & MPV_RENDER_UPDATE_FRAME)) renderStandby();
 }
 
 void VideoEngineInstance::render() {
@@ -443,24 +535,249 @@ void VideoEngineInstance::render() {
     _texture->publish(std::move(frame));
 }
 
+// The standby core ------------------------------------------------------------------------
+
+void VideoEngineInstance::aimStandby(qint64 target) {
+    if (_standby.target == target) return;  // there already, or on its way
+    _standby.target = target;
+    _standby.anchor = target;
+    setStandbyReady(false);
+    if (!_standby.core) {
+        if (!_standby.making) makeStandby();
+        return;
+    }
+    // A load or seek in flight is sent on to the new target once it ends.
+    if (_standby.heading < 0) seekStandby();
+}
+
+void VideoEngineInstance::dropStandby() {
+    _standby.target = -1;
+    setStandbyReady(false);
+}
+
+void VideoEngineInstance::makeStandby() {
+    _standby.making = true;
+    // Creating a core blocks for a while: not on this thread, whose core is playing.
+    QThreadPool::globalInstance()->start([handoff = _handoff] {
+        auto made = std::make_shared<MadeCore>();
+        QString error;
+        made->core = makeCore(true, &error);
+        if (made->core) made->render = makeRenderContext(made->core);
+        QMutexLocker lock(&handoff->mutex);
+        if (VideoEngineInstance* instance = handoff->instance)
+            QMetaObject::invokeMethod(
+                instance, [instance, made] { instance->standbyMade(made); }, Qt::QueuedConnection);
+    });
+}
+
+void VideoEngineInstance::standbyMade(const std::shared_ptr<MadeCore>& made) {
+    _standby.making = false;
+    // Released meanwhile, or no longer needed: the made core goes with `made`.
+    if (!_core || _standby.core || !made->core || !made->render || _standby.target < 0) return;
+    _standby.core = std::exchange(made->core, nullptr);
+    _standby.render = std::exchange(made->render, nullptr);
+    attach(this, _standby.core, _standby.render);
+    // The file opens right at the target: no decode from its first frame before the seek.
+    const QByteArray start = secondsText(_standby.target);
+    const char* startText = start.constData();
+    mpv_set_property_async(_standby.core, _nextRequest++, "start", MPV_FORMAT_STRING, &startText);
+    const QByteArray path = QFileInfo(_path).absoluteFilePath().toUtf8();
+    _standby.heading = _standby.target;
+    _standby.accepted = false;
+    _standby.request = commandAsync(_standby.core, {"loadfile", path.constData(), "replace"});
+}
+
+void VideoEngineInstance::seekStandby() {
+    // Silent and still before it moves (after a swap it was the active core).
+    setFlagAsync(_standby.core, "pause", true);
+    setFlagAsync(_standby.core, "mute", true);
+    const QByteArray seconds = secondsText(_standby.target);
+    _standby.heading = _standby.target;
+    _standby.accepted = false;
+    _standby.positionRead = 0;
+    _standby.request = commandAsync(_standby.core, {"seek", seconds.constData(), "absolute+exact"});
+}
+
+void VideoEngineInstance::handleStandbyEvent(const mpv_event& event) {
+    switch (event.event_id) {
+        case MPV_EVENT_PROPERTY_CHANGE: {
+            // Only its end counts; nothing else of a waiting core is reported.
+            const auto* property = static_cast<const mpv_event_property*>(event.data);
+            if (event.reply_userdata != kEofReached) return;
+            _standby.atEnd =
+                property->format == MPV_FORMAT_FLAG && property->data && *static_cast<const int*>(property->data);
+            if (_standby.atEnd) setStandbyReady(false);
+            // A seek to the last frame may end in the end of file instead of a restart.
+            if (_standby.atEnd && _standby.accepted && _standby.heading >= 0) onStandbyRestart();
+            return;
+        }
+        case MPV_EVENT_COMMAND_REPLY:
+        case MPV_EVENT_SET_PROPERTY_REPLY:
+        case MPV_EVENT_GET_PROPERTY_REPLY: {
+            const quint64 id = event.reply_userdata;
+            if (id == _standby.request && _standby.request != 0) {
+                _standby.request = 0;
+                if (event.error < 0)
+                    _standby.broken = true;
+                else
+                    _standby.accepted = true;
+                return;
+            }
+            if (id == _standby.positionRead && _standby.positionRead != 0) {
+                _standby.positionRead = 0;
+                const auto* property = static_cast<const mpv_event_property*>(event.data);
+                const bool there = _standby.heading == _standby.target;
+                _standby.heading = -1;
+                if (there && event.error >= 0 && property->format == MPV_FORMAT_DOUBLE && property->data &&
+                    !_standby.atEnd) {
+                    _standby.position =
+                        std::clamp<qint64>(toMicroseconds(*static_cast<const double*>(property->data)), 0, _duration);
+                    setStandbyReady(true);
+                } else if (_standby.target >= 0 && !there) {
+                    seekStandby();
+                }
+                return;
+            }
+            // A request of the active core from before a swap.
+            const void* data = nullptr;
+            int format = MPV_FORMAT_NONE;
+            if (event.event_id == MPV_EVENT_GET_PROPERTY_REPLY) {
+                const auto* property = static_cast<const mpv_event_property*>(event.data);
+                data = property->data;
+                format = property->format;
+            }
+            handleReply(id, event.error, data, format);
+            return;
+        }
+        case MPV_EVENT_PLAYBACK_RESTART:
+            if (_standby.accepted && _standby.heading >= 0 && _standby.positionRead == 0) onStandbyRestart();
+            return;
+        case MPV_EVENT_END_FILE: {
+            const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+            if (end->reason == MPV_END_FILE_REASON_ERROR) _standby.broken = true;
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void VideoEngineInstance::onStandbyRestart() {
+    _standby.accepted = false;
+    if (_standby.heading != _standby.target) {
+        // Sent elsewhere meanwhile: on to the new target, or idle when there is none.
+        _standby.heading = -1;
+        if (_standby.target >= 0) seekStandby();
+        return;
+    }
+    if (_standby.atEnd) {  // at the end it cannot stand in for a seek
+        _standby.heading = -1;
+        return;
+    }
+    _standby.positionRead = getPropertyAsync(_standby.core, "time-pos", MPV_FORMAT_DOUBLE);
+}
+
+void VideoEngineInstance::setStandbyReady(bool ready) {
+    if (_standby.ready == ready) return;
+    _standby.ready = ready;
+    readyStandbys += ready ? 1 : -1;
+}
+
+void VideoEngineInstance::releaseStandby() {
+    setStandbyReady(false);
+    const bool making = _standby.making;  // a core being made is dropped when it arrives
+    if (_standby.core) {
+        detach(_standby.core, _standby.render);
+        destroyInBackground(_standby.render, _standby.core);
+    }
+    _standby = Standby{};
+    _standby.making = making;
+}
+
+void VideoEngineInstance::renderStandby() {
+    // Rendered and dropped, small: mpv holds back a restart until its frame is rendered.
+    QImage scratch(16, 16, QImage::Format_RGB32);
+    int sw[2] = {16, 16};
+    size_t stride = size_t(scratch.bytesPerLine());
+    int noBlock = 0;
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, sw},
+                                 {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("bgr0")},
+                                 {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                                 {MPV_RENDER_PARAM_SW_POINTER, scratch.bits()},
+                                 {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &noBlock},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    mpv_render_context_render(_standby.render, params);
+}
+
+void VideoEngineInstance::swapCores(const tessa::MethodResult& result) {
+    // The video plays on if it plays, or if the last play or pause still under way asked for it.
+    const bool playing = _pauseChanges.empty() ? _playing : !_pauseChanges.rbegin()->second.pause;
+    const qint64 target = _standby.target;
+    // The active core falls silent and stops where it is.
+    setFlagAsync(_core, "pause", true);
+    setFlagAsync(_core, "mute", true);
+    // The standby is heard from now on, and plays if the video plays.
+    setFlagAsync(_standby.core, "mute", false);
+    if (playing) setFlagAsync(_standby.core, "pause", false);
+    std::swap(_core, _standby.core);
+    std::swap(_render, _standby.render);
+    ++swaps;
+    // Its frame at the target goes on screen at once.
+    render();
+    _position = _standby.position;
+    _atEnd = false;
+    _lastSeekTarget = target;
+    setStandbyReady(false);
+    _standby.heading = -1;
+    _standby.request = 0;
+    _standby.accepted = false;
+    _standby.positionRead = 0;
+    _standby.atEnd = false;
+    // Seeks of the old core still under way went to the same target: they end here.
+    std::vector<tessa::MethodResult> done;
+    for (auto& seek : _seeks) done.push_back(seek.result);
+    _seeks.clear();
+    for (auto& [id, list] : _positionReads)
+        for (auto& r : list) done.push_back(r);
+    _positionReads.clear();
+    sendValue();
+    for (const auto& r : done) r.success(currentValue());
+    result.success(currentValue());
+    // The old core goes back to the target in the background, for the next repeat.
+    seekStandby();
+}
+
 quint64 VideoEngineInstance::commandAsync(std::initializer_list<const char*> args) {
+    return commandAsync(_core, args);
+}
+
+// Request ids count up across both cores: a reply that arrives after a swap still finds its request.
+quint64 VideoEngineInstance::commandAsync(mpv_handle* core, std::initializer_list<const char*> args) {
     std::vector<const char*> argv(args);
     argv.push_back(nullptr);
     const quint64 id = _nextRequest++;
-    mpv_command_async(_core, id, argv.data());
+    mpv_command_async(core, id, argv.data());
     return id;
 }
 
 quint64 VideoEngineInstance::getPropertyAsync(const char* name, int format) {
+    return getPropertyAsync(_core, name, format);
+}
+
+quint64 VideoEngineInstance::getPropertyAsync(mpv_handle* core, const char* name, int format) {
     const quint64 id = _nextRequest++;
-    mpv_get_property_async(_core, id, name, mpv_format(format));
+    mpv_get_property_async(core, id, name, mpv_format(format));
     return id;
 }
 
 quint64 VideoEngineInstance::setPauseAsync(bool pause) {
+    return setFlagAsync(_core, "pause", pause);
+}
+
+quint64 VideoEngineInstance::setFlagAsync(mpv_handle* core, const char* name, bool value) {
     const quint64 id = _nextRequest++;
-    int flag = pause ? 1 : 0;
-    mpv_set_property_async(_core, id, "pause", MPV_FORMAT_FLAG, &flag);
+    int flag = value ? 1 : 0;
+    mpv_set_property_async(core, id, name, MPV_FORMAT_FLAG, &flag);
     return id;
 }
 
@@ -487,4 +804,10 @@ qint64 VideoEngineInstance::toMicroseconds(double seconds) const {
 extern "C" Q_DECL_EXPORT host::VideoEngineCore* tessa_create_video_engine_core(
     qint64 playerId, const QString& path, std::shared_ptr<tessa::Texture> texture) {
     return new host::VideoEngineInstance(playerId, path, std::move(texture));
+}
+
+extern "C" Q_DECL_EXPORT void tessa_video_engine_figures(host::VideoEngineFigures* figures) {
+    figures->liveCores = host::liveCores;
+    figures->readyStandbys = host::readyStandbys;
+    figures->swaps = host::swaps;
 }

@@ -36,13 +36,35 @@ public:
     // Detaches from mpv at once and destroys the core on a pool thread.
     void release() override;
 
-    // Called by mpv's wakeup callback (queued) and by the render update callback (queued).
+    // Called by mpv's wakeup callback (queued) and by the render update callback (queued), for
+    // either core.
     void drainEvents();
     void renderFrame();
     // Renders the current frame at the texture's display size, new or not.
     void render();
 
 private:
+    // A second core for the same file, paused and muted at the target of the last exact seek. A
+    // repeat seeks there again: the cores swap, instead of decoding from the keyframe once more.
+    // It never paints into the texture and is never heard while it waits.
+    struct Standby {
+        mpv_handle* core = nullptr;
+        mpv_render_context* render = nullptr;
+        bool making = false;  // being created on a pool thread
+        qint64 target = -1;   // where it is to wait; -1 when nowhere
+        qint64 heading = -1;  // the target of the load or seek in flight; -1 when idle
+        quint64 request = 0;  // that load or seek; a restart counts once it was accepted
+        bool accepted = false;
+        quint64 positionRead = 0;
+        bool ready = false;   // waiting at the target, its frame there decoded
+        bool atEnd = false;   // its end of file was reached: it cannot stand in
+        bool broken = false;  // it failed; released once its events are handled
+        qint64 position = 0;  // where it waits
+        qint64 anchor = -1;   // the last target it was sent to
+    };
+    struct MadeCore;
+    struct Handoff;
+
     struct PendingSeek {
         quint64 requestId;
         bool accepted = false;
@@ -50,6 +72,17 @@ private:
     };
 
     void handleEvent(const mpv_event& event);
+    void handleStandbyEvent(const mpv_event& event);
+    void aimStandby(qint64 target);
+    void dropStandby();
+    void makeStandby();
+    void standbyMade(const std::shared_ptr<MadeCore>& made);
+    void seekStandby();
+    void onStandbyRestart();
+    void setStandbyReady(bool ready);
+    void releaseStandby();
+    void renderStandby();
+    void swapCores(const tessa::MethodResult& result);
     void handlePropertyChange(quint64 property, const void* data, int format);
     void handleReply(quint64 requestId, int error, const void* data, int format);
     void onPlaybackRestart();
@@ -57,8 +90,11 @@ private:
     void finishInitialize();
     void failInitialize(const QString& message);
     quint64 commandAsync(std::initializer_list<const char*> args);
+    quint64 commandAsync(mpv_handle* core, std::initializer_list<const char*> args);
     quint64 getPropertyAsync(const char* name, int format);
+    quint64 getPropertyAsync(mpv_handle* core, const char* name, int format);
     quint64 setPauseAsync(bool pause);
+    quint64 setFlagAsync(mpv_handle* core, const char* name, bool value);
     void sendValue();
     QVariantMap currentValue();
     qint64 toMicroseconds(double seconds) const;
@@ -66,8 +102,10 @@ private:
     qint64 _playerId;
     QString _path;
     std::shared_ptr<tessa::Texture> _texture;
-    mpv_handle* _core = nullptr;
+    mpv_handle* _core = nullptr;  // the active core: the one heard, reported and painted
     mpv_render_context* _render = nullptr;
+    Standby _standby;
+    std::shared_ptr<Handoff> _handoff;
 
     // The value, as the engine contract describes it.
     qint64 _duration = 0;

@@ -1,0 +1,378 @@
+// Repeats of one cue on the real libmpv plug-in: the second and third seek to the same start are
+// answered by a standby core. Each frame of the generated videos carries its number in a band of
+// white boxes, so the frame on screen can be read back from the texture.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <tessa/engine/plugin_registry.h>
+#include <tessa/engine/texture.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <clocale>
+#include <cmath>
+
+#include "platform/video_engine.h"
+#include "support/event_loop.h"
+#include "task_runner.h"
+#include "utils/video_player_utils.h"
+#include "video_engine_plugin.h"
+
+using app::VideoEngine;
+using app::VideoPlayerUtils;
+using namespace std::chrono_literals;
+using testing_support::finish;
+using testing_support::runUntil;
+
+namespace {
+
+constexpr int kFps = 24;
+constexpr int kSeconds = 12;
+constexpr int kFrames = kFps * kSeconds;
+constexpr int kBits = 9;  // frame numbers up to 511
+const QSize kShown(320, 180);
+constexpr double kFrameUs = 1e6 / kFps;
+
+// The start of frame n, rounded up to a whole microsecond, so that an exact seek there shows frame n.
+std::chrono::microseconds frameStart(int n) {
+    return std::chrono::microseconds(qint64(std::ceil(n * kFrameUs)));
+}
+
+// The number in the band of boxes: box b (32 of 320 pixels wide) is white when bit b is set.
+int frameNumber(const QImage& image) {
+    if (image.isNull()) return -1;
+    int number = 0;
+    const int y = image.height() * 24 / 180;
+    for (int b = 0; b < kBits; ++b) {
+        const int x = image.width() * (b * 32 + 16) / 320;
+        if (qGray(image.pixel(x, y)) > 128) number |= 1 << b;
+    }
+    return number;
+}
+
+// A 12-s video at 24 fps with its frame numbers drawn in, keyframes `gop` frames apart.
+QString makeNumberedVideo(const QString& dir, const QString& name, int gop, bool audio) {
+    const QString path = dir + QLatin1Char('/') + name;
+    QStringList band{QStringLiteral("drawbox=x=0:y=0:w=320:h=48:color=black:t=fill")};
+    for (int b = 0; b < kBits; ++b)
+        band << QStringLiteral("drawbox=x=%1:y=4:w=24:h=40:color=white:t=fill:enable='gt(bitand(n\\,%2)\\,0)'")
+                    .arg(b * 32 + 4)
+                    .arg(1 << b);
+    QStringList args{"-v",
+                     "error",
+                     "-y",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     QStringLiteral("testsrc2=size=320x180:rate=%1:duration=%2").arg(kFps).arg(kSeconds)};
+    if (audio)
+        args << "-f"
+             << "lavfi"
+             << "-i" << QStringLiteral("sine=frequency=440:duration=%1").arg(kSeconds);
+    args << "-vf" << band.join(QLatin1Char(',')) << "-c:v"
+         << "libx264"
+         << "-preset"
+         << "ultrafast"
+         << "-g" << QString::number(gop) << "-keyint_min" << QString::number(gop) << "-sc_threshold"
+         << "0"
+         << "-pix_fmt"
+         << "yuv420p";
+    if (audio)
+        args << "-c:a"
+             << "aac"
+             << "-shortest";
+    args << "-f"
+         << "mp4" << path;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), args);
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) return {};
+    return path;
+}
+
+class Media {
+public:
+    // Keyframes 2 s and 10 s apart, with a tone; and 10 s apart without sound.
+    QString gop48() { return made("gop48.MP4", 48, true); }
+    QString gop240() { return made("gop240.MP4", 240, true); }
+    QString gop240Silent() { return made("gop240silent.MP4", 240, false); }
+
+private:
+    QString made(const QString& name, int gop, bool audio) {
+        const QString path = _dir.path() + QLatin1Char('/') + name;
+        if (QFile::exists(path)) return path;
+        return makeNumberedVideo(_dir.path(), name, gop, audio);
+    }
+    QTemporaryDir _dir;
+};
+
+Media* gMedia = nullptr;
+tessa::PluginRegistrar* gRegistrar = nullptr;
+host::VideoEnginePlugin* gPlugin = nullptr;
+
+class RepeatEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        std::setlocale(LC_NUMERIC, "C");  // libmpv needs the C number format
+        qputenv("TESSA_AUDIO_NULL", "1");
+        gMedia = new Media();
+        gRegistrar = new tessa::PluginRegistrar(QStringLiteral("VideoEnginePlugin"), nullptr);
+        host::VideoEnginePlugin::registerWithRegistrar(gRegistrar);
+        gPlugin = gRegistrar->findChild<host::VideoEnginePlugin*>();
+    }
+    void TearDown() override {
+        VideoPlayerUtils::dispose();
+        delete gRegistrar;
+        delete gMedia;
+    }
+};
+
+const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new RepeatEnvironment);
+
+// The engine library's own figures; it is loaded by the first open.
+host::VideoEngineFigures figures() {
+    host::VideoEngineFigures result;
+    const QByteArray path =
+        QDir(QCoreApplication::applicationDirPath()).filePath(host::kVideoEngineLibrary).toLocal8Bit();
+    void* library = dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (!library) return result;
+    if (auto read = reinterpret_cast<host::ReadVideoEngineFigures>(dlsym(library, host::kReadVideoEngineFigures)))
+        read(&result);
+    dlclose(library);
+    return result;
+}
+
+bool standbyReady() {
+    return runUntil([] { return figures().readyStandbys == 1; }, 15000);
+}
+
+// An opened engine instance whose frames arrive at a fixed size, with every frame it shows noted.
+struct Player {
+    std::shared_ptr<VideoEngine> engine;
+    std::shared_ptr<tessa::Texture> texture;
+    std::vector<int> shown;  // the frame numbers on screen, one per frame notification
+
+    explicit Player(const QString& path) : engine(VideoEngine::file(path)) {
+        const auto opened = finish(engine->initialize(), 15000);
+        EXPECT_TRUE(opened->done && !opened->error) << path.toStdString();
+        texture = tessa::TextureRegistry::instance().texture(engine->textureId());
+        if (!texture) return;
+        texture->setDisplaySize(kShown);
+        QObject::connect(texture.get(), &tessa::Texture::frameAvailable, texture.get(),
+                         [this] { shown.push_back(frameNumber(texture->currentFrame())); });
+        runUntil([this] { return frameNumber(texture->currentFrame()) == 0; }, 5000);
+    }
+    ~Player() {
+        if (texture) QObject::disconnect(texture.get(), nullptr, texture.get(), nullptr);
+        finish(engine->dispose());
+    }
+    int onScreen() const { return texture ? frameNumber(texture->currentFrame()) : -1; }
+    qint64 position() const { return engine->value().position.count(); }
+};
+
+void expectNoCoresLeft() {
+    EXPECT_TRUE(runUntil([] { return figures().liveCores == 0; }, 10000)) << figures().liveCores << " cores alive";
+    EXPECT_EQ(gPlugin->liveInstances(), 0);
+}
+
+// A seek and what it showed: the position it answered with and the frame on screen then.
+struct Landing {
+    qint64 position = -1;
+    int frame = -1;
+};
+
+Landing seek(Player& player, std::chrono::microseconds target) {
+    const auto outcome = finish(player.engine->seekTo(target), 15000);
+    EXPECT_TRUE(outcome->done);
+    EXPECT_FALSE(outcome->error);
+    return {player.position(), player.onScreen()};
+}
+
+// Three plays of one cue --------------------------------------------------------------------
+
+struct RepeatCase {
+    const char* name;
+    QString (Media::*file)();
+    int startFrame;
+    std::chrono::microseconds length;
+};
+
+class ThreePlays : public ::testing::TestWithParam<RepeatCase> {};
+
+TEST_P(ThreePlays, EachShowsTheFrameAtTheCueStartAndNothingElse) {
+    const RepeatCase& cue = GetParam();
+    const QString path = (gMedia->*cue.file)();
+    ASSERT_FALSE(path.isEmpty()) << "ffmpeg made no video";
+    const qint64 swapsBefore = figures().swaps;
+    {
+        Player player(path);
+        const auto start = frameStart(cue.startFrame);
+        const int lastFrame =
+            std::min(kFrames - 1, cue.startFrame + int(std::ceil(cue.length.count() / kFrameUs)) + 12);
+        finish(player.engine->play());
+        for (int play = 1; play <= 3; ++play) {
+            SCOPED_TRACE(play);
+            // The repeat's wait leaves the standby time to get there; here the test waits for it.
+            if (play > 1) {
+                ASSERT_TRUE(standbyReady());
+            }
+            const Landing landing = seek(player, start);
+            EXPECT_NEAR(double(landing.position), double(start.count()), kFrameUs);
+            EXPECT_NEAR(landing.frame, cue.startFrame, 1);
+            const std::size_t from = player.shown.size();
+            // The cue plays (to the end of the file for the last one).
+            runUntil(
+                [&] {
+                    return player.position() >= start.count() + cue.length.count() || !player.engine->value().isPlaying;
+                },
+                5000);
+            // Only frames of this play, in order: nothing of the other core, nothing from elsewhere.
+            int previous = cue.startFrame - 1;
+            for (std::size_t i = from; i < player.shown.size(); ++i) {
+                EXPECT_GE(player.shown[i], previous) << "frame " << i;
+                EXPECT_LE(player.shown[i], lastFrame) << "frame " << i;
+                previous = std::max(previous, player.shown[i]);
+            }
+        }
+        EXPECT_EQ(figures().swaps - swapsBefore, 2) << "plays 2 and 3 come from the standby";
+    }
+    expectNoCoresLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cues, ThreePlays,
+                         ::testing::Values(RepeatCase{"keyframes2sApart", &Media::gop48, 95,
+                                                      1s},  // the frame before a keyframe
+                                           RepeatCase{"keyframes10sApart", &Media::gop240, 239, 1s},
+                                           RepeatCase{"atTheVeryStart", &Media::gop240, 0, 500ms},
+                                           RepeatCase{"shorterThanAFrame", &Media::gop240, 150, 10ms},
+                                           RepeatCase{"withoutAudio", &Media::gop240Silent, 200, 1s}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A cue that runs to the end of the file: each play ends at the end, and the next starts again.
+TEST(Repeat, ACueAtTheVeryEndPlaysToTheEndEachTime) {
+    {
+        Player player(gMedia->gop240());
+        const int startFrame = kFrames - 12;
+        const auto start = frameStart(startFrame);
+        finish(player.engine->play());
+        for (int play = 1; play <= 3; ++play) {
+            SCOPED_TRACE(play);
+            const Landing landing = seek(player, start);
+            EXPECT_NEAR(landing.frame, startFrame, 1);
+            EXPECT_NEAR(double(landing.position), double(start.count()), kFrameUs);
+            ASSERT_TRUE(runUntil([&] { return !player.engine->value().isPlaying; }, 5000));
+            EXPECT_EQ(player.engine->value().position, player.engine->value().duration);
+            EXPECT_GE(player.onScreen(), kFrames - 2);
+            finish(player.engine->play());  // a repeat's seek comes while the engine still plays
+        }
+    }
+    expectNoCoresLeft();
+}
+
+// Between the plays ------------------------------------------------------------------------------
+
+TEST(Repeat, ASeekElsewhereLandsNormallyAndDropsTheStandby) {
+    {
+        Player player(gMedia->gop240());
+        const int cueFrame = 230, elsewhereFrame = 40;
+        seek(player, frameStart(cueFrame));
+        ASSERT_TRUE(standbyReady());
+        const qint64 swaps = figures().swaps;
+        // Another cue: the plain result, and the standby no longer waits at the first one.
+        const Landing elsewhere = seek(player, frameStart(elsewhereFrame));
+        EXPECT_EQ(elsewhere.frame, elsewhereFrame);
+        EXPECT_NEAR(double(elsewhere.position), double(frameStart(elsewhereFrame).count()), kFrameUs);
+        EXPECT_EQ(figures().swaps, swaps);
+        // Back to the first cue before the standby followed: a plain seek again, on the right frame.
+        const Landing back = seek(player, frameStart(cueFrame));
+        EXPECT_EQ(back.frame, cueFrame);
+        EXPECT_EQ(figures().swaps, swaps);
+        // Now it stands in, for the cue played last.
+        ASSERT_TRUE(standbyReady());
+        EXPECT_EQ(seek(player, frameStart(cueFrame)).frame, cueFrame);
+        EXPECT_EQ(figures().swaps, swaps + 1);
+        // At most one standby per video, at any time.
+        EXPECT_LE(figures().liveCores, 2);
+    }
+    expectNoCoresLeft();
+}
+
+TEST(Repeat, APauseDuringTheRepeatHoldsTheSwappedPlayStill) {
+    {
+        Player player(gMedia->gop240());
+        const int cueFrame = 180;
+        finish(player.engine->play());
+        seek(player, frameStart(cueFrame));
+        ASSERT_TRUE(standbyReady());
+        finish(player.engine->pause());
+        const Landing landing = seek(player, frameStart(cueFrame));
+        EXPECT_EQ(landing.frame, cueFrame);
+        EXPECT_FALSE(player.engine->value().isPlaying);
+        // Paused stays paused: the standby was not started, the old core was stopped.
+        runUntil([] { return false; }, 400);
+        EXPECT_FALSE(player.engine->value().isPlaying);
+        EXPECT_EQ(player.onScreen(), cueFrame);
+        EXPECT_NEAR(double(player.position()), double(frameStart(cueFrame).count()), kFrameUs);
+        // And play goes on from there.
+        finish(player.engine->play());
+        EXPECT_TRUE(runUntil([&] { return player.onScreen() > cueFrame + 3; }, 5000));
+    }
+    expectNoCoresLeft();
+}
+
+// Released with the video ----------------------------------------------------------------------
+
+TEST(Repeat, DisposeReleasesTheStandbyCore) {
+    {
+        Player player(gMedia->gop48());
+        seek(player, frameStart(60));
+        ASSERT_TRUE(standbyReady());
+        EXPECT_EQ(figures().liveCores, 2);
+    }
+    // The dispose is answered at once; the release follows on the engine's thread.
+    EXPECT_TRUE(runUntil([] { return figures().readyStandbys == 0; }, 5000));
+    expectNoCoresLeft();
+}
+
+TEST(Repeat, OpeningAnotherVideoReleasesTheStandbyCore) {
+    finish(VideoPlayerUtils::playVideo(gMedia->gop48()), 15000);
+    ASSERT_TRUE(VideoPlayerUtils::isInitialized());
+    finish(VideoPlayerUtils::seekTo(frameStart(70)));
+    ASSERT_TRUE(standbyReady());
+    finish(VideoPlayerUtils::playVideo(gMedia->gop240Silent()), 15000);
+    ASSERT_TRUE(VideoPlayerUtils::isInitialized());
+    EXPECT_EQ(figures().readyStandbys, 0);
+    // The new video's one core is all that is left.
+    EXPECT_TRUE(runUntil([] { return figures().liveCores == 1; }, 10000)) << figures().liveCores;
+    VideoPlayerUtils::dispose();
+    expectNoCoresLeft();
+}
+
+// Through the controller, as the page's repeat drives it: three seeks and a pause, each play on the
+// cue's first frame.
+TEST(Repeat, TheControllersRepeatShowsTheCueStartOnEveryPlay) {
+    finish(VideoPlayerUtils::playVideo(gMedia->gop240()), 15000);
+    ASSERT_TRUE(VideoPlayerUtils::isInitialized());
+    // The controller's video is the only one open: its texture is the one with frames.
+    const int cueFrame = 220;
+    int key = 0;
+    std::vector<int> seconds;
+    VideoPlayerUtils::positionListener(&key, [&](int s) { seconds.push_back(s); });
+    for (int play = 1; play <= 3; ++play) {
+        SCOPED_TRACE(play);
+        if (play > 1) {
+            ASSERT_TRUE(standbyReady());
+        }
+        finish(VideoPlayerUtils::seekTo(frameStart(cueFrame)));
+        EXPECT_NEAR(double(VideoPlayerUtils::position().count()), double(frameStart(cueFrame).count()), kFrameUs);
+        EXPECT_EQ(VideoPlayerUtils::state(), app::VideoPlayerState::playing);
+    }
+    finish(VideoPlayerUtils::pauseVideo());
+    EXPECT_EQ(VideoPlayerUtils::state(), app::VideoPlayerState::paused);
+    EXPECT_FALSE(seconds.empty());
+    VideoPlayerUtils::removePositionListener(&key);
+    VideoPlayerUtils::dispose();
+    expectNoCoresLeft();
+}
+
+}  // namespace
