@@ -33,6 +33,8 @@ constexpr int kFrames = kFps * kSeconds;
 constexpr int kBits = 9;  // frame numbers up to 511
 const QSize kShown(320, 180);
 constexpr double kFrameUs = 1e6 / kFps;
+// Within one frame: a playing video may have moved on to the next frame by the time it answers.
+constexpr double kOneFrame = kFrameUs + 1;
 
 // The start of frame n, rounded up to a whole microsecond, so that an exact seek there shows frame n.
 std::chrono::microseconds frameStart(int n) {
@@ -217,7 +219,7 @@ TEST_P(ThreePlays, EachShowsTheFrameAtTheCueStartAndNothingElse) {
                 ASSERT_TRUE(standbyReady());
             }
             const Landing landing = seek(player, start);
-            EXPECT_NEAR(double(landing.position), double(start.count()), kFrameUs);
+            EXPECT_NEAR(double(landing.position), double(start.count()), kOneFrame);
             EXPECT_NEAR(landing.frame, cue.startFrame, 1);
             const std::size_t from = player.shown.size();
             // The cue plays (to the end of the file for the last one).
@@ -259,7 +261,7 @@ TEST(Repeat, ACueAtTheVeryEndPlaysToTheEndEachTime) {
             SCOPED_TRACE(play);
             const Landing landing = seek(player, start);
             EXPECT_NEAR(landing.frame, startFrame, 1);
-            EXPECT_NEAR(double(landing.position), double(start.count()), kFrameUs);
+            EXPECT_NEAR(double(landing.position), double(start.count()), kOneFrame);
             ASSERT_TRUE(runUntil([&] { return !player.engine->value().isPlaying; }, 5000));
             EXPECT_EQ(player.engine->value().position, player.engine->value().duration);
             EXPECT_GE(player.onScreen(), kFrames - 2);
@@ -281,7 +283,7 @@ TEST(Repeat, ASeekElsewhereLandsNormallyAndDropsTheStandby) {
         // Another cue: the plain result, and the standby no longer waits at the first one.
         const Landing elsewhere = seek(player, frameStart(elsewhereFrame));
         EXPECT_EQ(elsewhere.frame, elsewhereFrame);
-        EXPECT_NEAR(double(elsewhere.position), double(frameStart(elsewhereFrame).count()), kFrameUs);
+        EXPECT_NEAR(double(elsewhere.position), double(frameStart(elsewhereFrame).count()), kOneFrame);
         EXPECT_EQ(figures().swaps, swaps);
         // Back to the first cue before the standby followed: a plain seek again, on the right frame.
         const Landing back = seek(player, frameStart(cueFrame));
@@ -312,7 +314,7 @@ TEST(Repeat, APauseDuringTheRepeatHoldsTheSwappedPlayStill) {
         runUntil([] { return false; }, 400);
         EXPECT_FALSE(player.engine->value().isPlaying);
         EXPECT_EQ(player.onScreen(), cueFrame);
-        EXPECT_NEAR(double(player.position()), double(frameStart(cueFrame).count()), kFrameUs);
+        EXPECT_NEAR(double(player.position()), double(frameStart(cueFrame).count()), kOneFrame);
         // And play goes on from there.
         finish(player.engine->play());
         EXPECT_TRUE(runUntil([&] { return player.onScreen() > cueFrame + 3; }, 5000));
@@ -364,7 +366,7 @@ TEST(Repeat, TheControllersRepeatShowsTheCueStartOnEveryPlay) {
             ASSERT_TRUE(standbyReady());
         }
         finish(VideoPlayerUtils::seekTo(frameStart(cueFrame)));
-        EXPECT_NEAR(double(VideoPlayerUtils::position().count()), double(frameStart(cueFrame).count()), kFrameUs);
+        EXPECT_NEAR(double(VideoPlayerUtils::position().count()), double(frameStart(cueFrame).count()), kOneFrame);
         EXPECT_EQ(VideoPlayerUtils::state(), app::VideoPlayerState::playing);
     }
     finish(VideoPlayerUtils::pauseVideo());
