@@ -193,6 +193,8 @@ Figures repeatEachCue(const Driver& player, double fps) {
         const int startFrame = cueFrame(i);
         const std::chrono::microseconds start(qint64(std::ceil(startFrame * 1e6 / fps)));
         const double cpu0 = bench::processCpuSeconds();
+        // A tap resumes the video, then seeks.
+        player.setPause(false);
         double requests[kPlays + 1];
         for (int play = 0; play < kPlays; ++play) {
             requests[play] = now();

@@ -16,7 +16,11 @@ BITS = 12
 
 
 def make_media(folder, gop):
+    # REPEAT_BENCH_MEDIA names a folder that keeps the videos between runs.
+    folder = os.environ.get("REPEAT_BENCH_MEDIA", folder)
     path = os.path.join(folder, f"repeat1080_gop{gop}.MP4")
+    if os.path.exists(path):
+        return path
     band = ["drawbox=x=0:y=0:w=1920:h=180:color=black:t=fill"]
     for b in range(BITS):
         band.append(f"drawbox=x={b * 160 + 20}:y=20:w=120:h=140:color=white:t=fill:"

@@ -13,8 +13,9 @@ namespace host {
 
 class VideoEngineCore;
 
-// The video engine on libmpv: one mpv core per opened file. Every core lives on the
-// plug-in's own engine thread, so the UI thread only receives finished values and frames.
+// The video engine on libmpv: one mpv core per opened file (and, after an exact seek, a second
+// one waiting at its target for a repeat). Every core lives on the plug-in's own engine thread,
+// so the UI thread only receives finished values and frames.
 //
 // Methods (arguments in a map):
 //   create {path}                 -> {playerId, textureId}

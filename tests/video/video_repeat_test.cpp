@@ -221,6 +221,11 @@ TEST_P(ThreePlays, EachShowsTheFrameAtTheCueStartAndNothingElse) {
             const Landing landing = seek(player, start);
             EXPECT_NEAR(double(landing.position), double(start.count()), kOneFrame);
             EXPECT_NEAR(landing.frame, cue.startFrame, 1);
+            if (qEnvironmentVariableIsSet("TESSA_SCREENSHOT_DIR"))
+                player.texture->currentFrame().save(QStringLiteral("%1/repeat-%2-play%3.png")
+                                                        .arg(qEnvironmentVariable("TESSA_SCREENSHOT_DIR"))
+                                                        .arg(QString::fromLatin1(cue.name))
+                                                        .arg(play));
             const std::size_t from = player.shown.size();
             // The cue plays (to the end of the file for the last one).
             runUntil(
