@@ -21,19 +21,15 @@ struct RunState {
     bool complete = false;
     bool abandoned = false;
     std::vector<std::function<void()>> callbacks;
-    struct Waiter {
-        std::coroutine_handle<> handle;
-        bool throwIfAbandoned;
-    };
-    std::vector<Waiter> waiters;
+    // Completed with the run; never settled when it is abandoned.
+    tessa::Completer<> completed;
+    // Completed with the run; failed with AnimationAbandoned when it is abandoned.
+    tessa::Completer<> completedOrCancelled;
 
     void finish() {
         if (complete || abandoned) return;
         complete = true;
-        const auto pendingCallbacks = std::move(callbacks);
-        const auto pendingWaiters = std::move(waiters);
-        callbacks.clear();
-        waiters.clear();
+        const auto pendingCallbacks = std::exchange(callbacks, {});
         // Completion runs inside a tick: a failing callback is reported, never thrown into Qt.
         for (const auto& callback : pendingCallbacks) {
             try {
@@ -42,7 +38,8 @@ struct RunState {
                 tessa::reportUnhandledError(std::current_exception());
             }
         }
-        for (const Waiter& waiter : pendingWaiters) waiter.handle.resume();
+        completed.complete();
+        completedOrCancelled.complete();
     }
 
     // Only the waiters that asked to hear of it are resumed; everything else never fires.
@@ -50,10 +47,7 @@ struct RunState {
         if (complete || abandoned) return;
         abandoned = true;
         callbacks.clear();
-        const auto pendingWaiters = std::move(waiters);
-        waiters.clear();
-        for (const Waiter& waiter : pendingWaiters)
-            if (waiter.throwIfAbandoned) waiter.handle.resume();
+        completedOrCancelled.fail(std::make_exception_ptr(AnimationAbandoned()));
     }
 };
 
@@ -116,16 +110,12 @@ void AnimationRun::whenComplete(std::function<void()> callback) const {
     _state->callbacks.push_back(std::move(callback));
 }
 
-bool AnimationRun::Awaiter::await_ready() const noexcept {
-    return state->complete || (throwIfAbandoned && state->abandoned);
+tessa::Future<>::Awaiter AnimationRun::operator co_await() const {
+    return _state->completed.future().operator co_await();
 }
 
-void AnimationRun::Awaiter::await_suspend(std::coroutine_handle<> handle) const {
-    state->waiters.push_back({handle, throwIfAbandoned});
-}
-
-void AnimationRun::Awaiter::await_resume() const {
-    if (throwIfAbandoned && state->abandoned) throw AnimationAbandoned();
+tessa::Future<> AnimationRun::orCancel() const {
+    return _state->completedOrCancelled.future();
 }
 
 AnimationController::AnimationController(Duration duration, QObject* parent)
@@ -206,7 +196,7 @@ AnimationRun AnimationController::startRun(Mode mode, double target) {
         const bool changed = _value != target;
         _value = target;
         _status = _direction == Direction::forward ? AnimationStatus::completed : AnimationStatus::dismissed;
-        run->complete = true;
+        run->finish();
         if (old) old->abandon();
         if (!*alive) return AnimationRun(run);
         if (changed) notifyListeners();

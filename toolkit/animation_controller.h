@@ -1,9 +1,10 @@
 #pragma once
 
+#include <tessa/engine/completion.h>
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <chrono>
-#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,7 +36,7 @@ class DriverTicker;
 
 // The completion of one run of a driver. A run completes when it reaches its end; a run that
 // is abandoned (a new run started, `stop()`, a value set, the driver destroyed) never completes.
-// Callbacks and awaiting coroutines are resumed on the UI thread, inside the driver's tick.
+// Callbacks run inside the driver's tick; awaiting coroutines resume on a later turn.
 class AnimationRun {
 public:
     explicit AnimationRun(std::shared_ptr<detail::RunState> state) : _state(std::move(state)) {}
@@ -45,19 +46,12 @@ public:
     // Runs the callback when the run completes (at once when it already has). Never when abandoned.
     void whenComplete(std::function<void()> callback) const;
 
-    struct Awaiter {
-        std::shared_ptr<detail::RunState> state;
-        bool throwIfAbandoned;
-        bool await_ready() const noexcept;
-        void await_suspend(std::coroutine_handle<> handle) const;
-        void await_resume() const;
-    };
     // `co_await run` resumes when the run completes; an abandoned run never resumes it, so the
     // awaiting coroutine stays suspended for good (its frame is never freed). Where that matters,
     // await orCancel() instead.
-    Awaiter operator co_await() const { return Awaiter{_state, false}; }
+    tessa::Future<>::Awaiter operator co_await() const;
     // `co_await run.orCancel()` also resumes when the run is abandoned, by throwing AnimationAbandoned.
-    Awaiter orCancel() const { return Awaiter{_state, true}; }
+    tessa::Future<> orCancel() const;
 
 private:
     std::shared_ptr<detail::RunState> _state;

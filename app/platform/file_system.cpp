@@ -1,15 +1,13 @@
 #include "platform/file_system.h"
 
 #include <fcntl.h>
-#include <qcoro/qcorosignal.h>
 #include <sys/stat.h>
+#include <tessa/engine/off_thread.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -26,13 +24,7 @@ using Outcome = std::variant<R, QString>;
 // Runs `work` on a pool thread and completes on the UI thread with its result.
 template <typename R>
 QCoro::Task<R> offThread(std::function<Outcome<R>()> work) {
-    QFuture<Outcome<R>> future = QtConcurrent::run(std::move(work));
-    QFutureWatcher<Outcome<R>> watcher;
-    // A named awaiter: GCC 12 may destroy a temporary one with a destructor twice.
-    auto finished = qCoro(&watcher, &QFutureWatcherBase::finished);
-    watcher.setFuture(future);
-    if (!future.isFinished()) co_await finished;
-    Outcome<R> outcome = future.result();
+    Outcome<R> outcome = co_await tessa::offThread(std::move(work));
     if (auto* error = std::get_if<QString>(&outcome)) throw FileSystemError(*error);
     co_return std::get<R>(std::move(outcome));
 }

@@ -1,10 +1,12 @@
 #include "platform/key_value_store.h"
 
+#include <tessa/engine/completion.h>
 #include <tessa/engine/method_channel.h>
+#include <tessa/engine/unawaited.h>
 
 #include <QCoreApplication>
-#include <coroutine>
 #include <exception>
+#include <optional>
 #include <vector>
 
 namespace app {
@@ -20,26 +22,19 @@ QCoro::Task<> send(QString method, QVariantMap arguments) {
     co_await channel().invoke(std::move(method), std::move(arguments));
 }
 
-// The one loading of the store, and the coroutines that wait for it.
+// The one loading of the store. Everyone who asks before it is done waits on the same
+// completion and resumes in the order they asked; once it is done and nobody is still waiting
+// to resume, the store is handed out at once, so operations take effect in the order they were
+// started.
 struct Loading {
-    bool loaded = false;
-    bool underWay = false;
-    std::exception_ptr error;
-    std::vector<std::coroutine_handle<>> waiters;
+    std::optional<tessa::Completer<>> completion;
+    int waiting = 0;
 };
 
 Loading& loading() {
     static Loading state;
     return state;
 }
-
-struct WaitForLoading {
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiter) { loading().waiters.push_back(waiter); }
-    void await_resume() const {
-        if (!loading().loaded) std::rethrow_exception(loading().error);
-    }
-};
 
 QCoro::Task<QVariant> fetchAll() {
     return channel().invoke(QStringLiteral("getAll"));
@@ -54,31 +49,33 @@ KeyValueStore& KeyValueStore::instance() {
 
 QCoro::Task<> KeyValueStore::load() {
     Loading& state = loading();
+    tessa::Completer<> completion = *state.completion;
     try {
         const QVariant all = co_await fetchAll();
         instance()._values = all.toMap();
-        state.loaded = true;
+        completion.complete();
     } catch (...) {
         // A failed load is reported to everyone waiting; the next obtain tries again.
-        state.error = std::current_exception();
+        state.completion.reset();
+        completion.fail(std::current_exception());
     }
-    state.underWay = false;
-    // In the order they asked, so operations started one after another take effect in order.
-    std::vector<std::coroutine_handle<>> waiters;
-    waiters.swap(state.waiters);
-    for (std::coroutine_handle<> waiter : waiters) waiter.resume();
 }
 
 QCoro::Task<KeyValueStore*> KeyValueStore::getInstance() {
     Loading& state = loading();
-    if (state.loaded) co_return &instance();
-    if (!state.underWay) {
-        state.underWay = true;
-        state.error = nullptr;
+    if (state.completion && state.completion->isCompleted() && state.waiting == 0) co_return &instance();
+    if (!state.completion) {
+        state.completion.emplace();
         // The load answers on a later turn at the earliest, after this call is waiting.
-        [[maybe_unused]] QCoro::Task<> detached = load();
+        tessa::unawaited(load());
     }
-    co_await WaitForLoading();
+    const tessa::Future<> loaded = state.completion->future();
+    ++state.waiting;
+    struct Resumed {
+        Loading& state;
+        ~Resumed() { --state.waiting; }
+    } resumed{state};
+    co_await loaded;
     co_return &instance();
 }
 
@@ -102,27 +99,14 @@ std::optional<QStringList> KeyValueStore::getStringList(const QString& key) cons
 
 struct KeyValueStore::Batch {
     QVariantMap writes;
-    bool done = false;
-    std::exception_ptr error;
-    std::vector<std::coroutine_handle<>> waiters;
+    tessa::Completer<> delivered;
 };
 
 namespace {
 
-// Holds a plain pointer and is awaited as a named local: GCC 12 may destroy a temporary
-// awaiter with a non-trivial destructor twice.
-struct WaitForBatch {
-    KeyValueStore::Batch* batch;
-    bool await_ready() const noexcept { return batch->done; }
-    void await_suspend(std::coroutine_handle<> waiter) { batch->waiters.push_back(waiter); }
-    void await_resume() const {
-        if (batch->error) std::rethrow_exception(batch->error);
-    }
-};
-
 QCoro::Task<> waitFor(std::shared_ptr<KeyValueStore::Batch> batch) {
-    WaitForBatch awaiter{batch.get()};
-    co_await awaiter;
+    const tessa::Future<> delivered = batch->delivered.future();
+    co_await delivered;
 }
 
 QVariantMap batchArguments(const QVariantMap& writes) {
@@ -146,24 +130,25 @@ QCoro::Task<> KeyValueStore::write(const QString& key, const QVariant& value) {
 void KeyValueStore::sendBatch() {
     // Detached: the writers wait on the batch, not on this task.
     _sending = true;
-    [[maybe_unused]] QCoro::Task<> detached = deliver(std::move(_batch));
+    tessa::unawaited(deliver(std::move(_batch)));
     _batch.reset();
 }
 
 QCoro::Task<> KeyValueStore::deliver(std::shared_ptr<Batch> batch) {
+    std::exception_ptr error;
     try {
         co_await send(QStringLiteral("apply"), batchArguments(batch->writes));
     } catch (...) {
-        batch->error = std::current_exception();
+        error = std::current_exception();
     }
     // What was written meanwhile goes next, in one call.
     KeyValueStore& store = instance();
     store._sending = false;
     if (store._batch) store.sendBatch();
-    batch->done = true;
-    std::vector<std::coroutine_handle<>> waiters;
-    waiters.swap(batch->waiters);
-    for (std::coroutine_handle<> waiter : waiters) waiter.resume();
+    if (error)
+        batch->delivered.fail(error);
+    else
+        batch->delivered.complete();
 }
 
 // QStringList shares its data until either side changes it, so storing it is a copy.

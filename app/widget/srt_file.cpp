@@ -1,12 +1,8 @@
 #include "widget/srt_file.h"
 
-#include <QCoreApplication>
+#include <tessa/engine/off_thread.h>
+
 #include <QFile>
-#include <QPointer>
-#include <QThreadPool>
-#include <coroutine>
-#include <exception>
-#include <optional>
 
 #include "widget/srt_parser.h"
 
@@ -34,49 +30,11 @@ std::vector<Subtitle> readAndParse(const QString& path) {
     }
 }
 
-// Runs the read and the parse on a pool thread and resumes the waiting coroutine on the UI
-// thread, through a queued call on the application object.
-class ParseOffThread {
-public:
-    explicit ParseOffThread(QString path) : _path(std::move(path)) {}
-
-    bool await_ready() const noexcept { return false; }
-
-    void await_suspend(std::coroutine_handle<> waiter) {
-        QPointer<QCoreApplication> application = QCoreApplication::instance();
-        QThreadPool::globalInstance()->start([this, waiter, application] {
-            try {
-                _result = readAndParse(_path);
-            } catch (...) {
-                _error = std::current_exception();
-            }
-            if (application)
-                QMetaObject::invokeMethod(
-                    application, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
-        });
-    }
-
-    std::vector<Subtitle> await_resume() {
-        if (_error) std::rethrow_exception(_error);
-        return std::move(*_result);
-    }
-
-private:
-    QString _path;
-    std::optional<std::vector<Subtitle>> _result;
-    std::exception_ptr _error;
-};
-
-QCoro::Task<std::vector<Subtitle>> parseOffThread(QString path) {
-    // A named awaiter: GCC 12 may destroy a temporary one with a non-trivial destructor twice.
-    ParseOffThread parse(std::move(path));
-    co_return co_await parse;
-}
-
 }  // namespace
 
+// The read and the parse run on a pool thread; a large file never stalls the window.
 QCoro::Task<std::vector<Subtitle>> parseSrtFile(QString path) {
-    return parseOffThread(std::move(path));
+    return tessa::offThread([path = std::move(path)] { return readAndParse(path); });
 }
 
 }  // namespace app

@@ -5,8 +5,11 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QPointer>
+#include <QThread>
 #include <atomic>
 #include <coroutine>
+
+#include "tessa/engine/completion.h"
 
 namespace tessa {
 
@@ -18,56 +21,16 @@ void postToUiThread(Fn&& fn) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<Fn>(fn), Qt::QueuedConnection);
 }
 
-struct Reply {
-    bool ok = false;
-    QVariant value;
-    std::exception_ptr error;
-};
-
-// Awaitable that suspends until the plug-in replies (on a later turn of the event loop).
-class ReplyAwaiter {
-public:
-    ReplyAwaiter(QString channel, MethodCall call) : _channel(std::move(channel)), _call(std::move(call)) {}
-
-    bool await_ready() const noexcept { return false; }
-
-    void await_suspend(std::coroutine_handle<> handle) {
-        auto reply = _reply;
-        MethodResult result([reply, handle](bool ok, QVariant value, std::exception_ptr error) {
-            postToUiThread([reply, handle, ok, value = std::move(value), error]() mutable {
-                *reply = Reply{ok, std::move(value), error};
-                handle.resume();
-            });
-        });
-        // The handler is looked up on a later turn, so a call made before the plug-ins are
-        // registered (but within the same turn) still reaches them.
-        postToUiThread([channel = _channel, call = _call, result]() {
-            const MethodCallHandler handler = ChannelRegistry::instance().handler(channel);
-            if (!handler) {
-                result.notImplemented();
-                return;
-            }
-            try {
-                handler(call, result);
-            } catch (...) {
-                result.error(QStringLiteral("handler-exception"), QStringLiteral("a plug-in handler threw"));
-            }
-        });
-    }
-
-    QVariant await_resume() {
-        if (!_reply->ok) {
-            if (_reply->error) std::rethrow_exception(_reply->error);
-            throw MissingPluginError(_channel, _call.method);
-        }
-        return std::move(_reply->value);
-    }
-
-private:
-    QString _channel;
-    MethodCall _call;
-    std::shared_ptr<Reply> _reply = std::make_shared<Reply>();
-};
+// Runs `fn` at once on the UI thread, or posts it there from any other thread.
+template <typename Fn>
+void onUiThread(Fn&& fn) {
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (!application) return;  // shutting down: nobody is left to hear the answer
+    if (QThread::currentThread() == application->thread())
+        fn();
+    else
+        postToUiThread(std::forward<Fn>(fn));
+}
 
 }  // namespace
 
@@ -98,9 +61,33 @@ void MethodResult::notImplemented() const {
 MethodChannel::MethodChannel(QString name) : _name(std::move(name)) {}
 
 QCoro::Task<QVariant> MethodChannel::invoke(QString method, QVariant arguments) const {
-    ReplyAwaiter reply(_name, MethodCall{std::move(method), std::move(arguments)});
-    QVariant value = co_await reply;
-    co_return value;
+    // The plug-in may answer from any thread; the answer settles on the UI thread, and the
+    // caller resumes on a later turn of it.
+    Completer<QVariant> reply;
+    MethodResult result([reply, channel = _name, method](bool ok, QVariant value, std::exception_ptr error) {
+        onUiThread([reply, channel, method, ok, value = std::move(value), error]() mutable {
+            if (ok)
+                reply.complete(std::move(value));
+            else
+                reply.fail(error ? error : std::make_exception_ptr(MissingPluginError(channel, method)));
+        });
+    });
+    // The handler is looked up on a later turn, so a call made before the plug-ins are
+    // registered (but within the same turn) still reaches them.
+    postToUiThread([channel = _name, call = MethodCall{std::move(method), std::move(arguments)}, result]() {
+        const MethodCallHandler handler = ChannelRegistry::instance().handler(channel);
+        if (!handler) {
+            result.notImplemented();
+            return;
+        }
+        try {
+            handler(call, result);
+        } catch (...) {
+            result.error(QStringLiteral("handler-exception"), QStringLiteral("a plug-in handler threw"));
+        }
+    });
+    const Future<QVariant> answer = reply.future();
+    co_return co_await answer;
 }
 
 struct ChannelRegistry::Table {

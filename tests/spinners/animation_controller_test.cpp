@@ -62,8 +62,11 @@ TEST_F(AnimationControllerTest, RunStartedAtItsEndCompletesAtOnce) {
     up.whenComplete([&] { called = true; });
     EXPECT_TRUE(called);
 
+    // A coroutine awaiting it resumes on a later turn, never inside the call that awaits.
     auto resumed = std::make_shared<bool>(false);
     auto task = awaitRun(up, resumed);
+    EXPECT_FALSE(*resumed);
+    testing_support::drainEvents();
     EXPECT_TRUE(*resumed);
 
     // reverse(from: 0) sets 0 (dismissed) and is done.
@@ -88,7 +91,7 @@ TEST_F(AnimationControllerTest, ForwardRunsToOneOverTheDurationThenCompletes) {
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return run.isComplete(); }, 2000));
     EXPECT_TRUE(called);
-    EXPECT_TRUE(*resumed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *resumed; }, 2000));
     EXPECT_EQ(controller.value(), 1.0);
     EXPECT_FALSE(controller.isTicking());
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
@@ -105,6 +108,8 @@ TEST_F(AnimationControllerTest, NewRunAbandonsTheOldWhoseCompletionNeverFires) {
 
     const AnimationRun second = controller.forward(0.0);
     EXPECT_TRUE(first.isAbandoned());
+    EXPECT_EQ(*outcome, QString());  // told on a later turn
+    testing_support::drainEvents();
     EXPECT_EQ(*outcome, QStringLiteral("abandoned"));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.isComplete(); }, 2000));
@@ -134,8 +139,15 @@ TEST_F(AnimationControllerTest, ReverseStartsFromThePresentValue) {
     clock.start();
     const AnimationRun run = controller.reverse();
     ASSERT_TRUE(QTest::qWaitFor([&] { return run.isComplete(); }, 3000));
-    // A quarter of the way takes a quarter of the duration, not the whole of it.
-    EXPECT_LT(clock.elapsed(), 700);
+    const qint64 quarterWay = clock.elapsed();
+    // A quarter of the way takes a quarter of the duration, not the whole of it: compared with
+    // the whole way on the same clock, so a busy machine slows both alike.
+    AnimationController whole(1000ms);
+    whole.setValue(1.0);
+    clock.restart();
+    const AnimationRun wholeRun = whole.reverse();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wholeRun.isComplete(); }, 5000));
+    EXPECT_LT(quarterWay, clock.elapsed() * 6 / 10) << quarterWay << " ms against " << clock.elapsed() << " ms";
     ASSERT_FALSE(values.empty());
     EXPECT_LE(values.front(), 0.25);
     EXPECT_TRUE(std::is_sorted(values.rbegin(), values.rend()));
