@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "e2e_harness.h"
+#include "end_to_end_test.h"
 #include "player_page.h"
 #include "video/test_videos.h"
 
@@ -22,37 +23,11 @@ const QString kShots = QStringLiteral(E2E_SCREENSHOT_DIR);
 // A 10-s video whose picture is one flat colour per second: second k has red 30 + 60 × (k mod 4)
 // and green 30 + 60 × ⌊k / 4⌋, so the second shown can be read back from the screen.
 QString makeColourVideo(const QString& folder) {
-    const QString path = folder + QStringLiteral("/Lesson 2.MP4");
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v",
-                                            "error",
-                                            "-y",
-                                            "-f",
-                                            "lavfi",
-                                            "-i",
-                                            "color=c=black:s=320x180:r=25:d=10",
-                                            "-f",
-                                            "lavfi",
-                                            "-i",
-                                            "sine=frequency=440:duration=10",
-                                            "-vf",
-                                            "geq=r='30+60*mod(floor(T),4)':g='30+60*floor(floor(T)/4)':b='128'",
-                                            "-c:v",
-                                            "libx264",
-                                            "-preset",
-                                            "ultrafast",
-                                            "-g",
-                                            "25",
-                                            "-pix_fmt",
-                                            "yuv420p",
-                                            "-c:a",
-                                            "aac",
-                                            "-shortest",
-                                            "-f",
-                                            "mp4",
-                                            path});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) return {};
-    return path;
+    return testing_support::runFfmpeg(
+        "-f lavfi -i color=c=black:s=320x180:r=25:d=10 -f lavfi -i sine=frequency=440:duration=10 "
+        "-vf geq=r='30+60*mod(floor(T),4)':g='30+60*floor(floor(T)/4)':b='128' "
+        "-c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -c:a aac -shortest -f mp4",
+        folder + QStringLiteral("/Lesson 2.MP4"));
 }
 
 // The second of the video whose colour the middle of `image` shows, or -1.
@@ -89,16 +64,9 @@ QByteArray lessonSrt() {
     return srt;
 }
 
-class CuesEndToEnd : public ::testing::Test {
+class CuesEndToEnd : public e2e::EndToEndTest {
 protected:
-    QTemporaryDir home;
     QTemporaryDir media;
-    e2e::XDisplay display;
-
-    void SetUp() override {
-        ASSERT_TRUE(display.ok()) << "no Xvfb";
-        QDir().mkpath(kShots);
-    }
 };
 
 TEST_F(CuesEndToEnd, ClickACueLocateItAndDeleteTheRecord) {

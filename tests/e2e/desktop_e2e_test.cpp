@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "e2e_harness.h"
+#include "end_to_end_test.h"
 #include "video/test_videos.h"
 
 namespace {
@@ -24,16 +25,9 @@ const QByteArray kLessonSrt =
     "2\n00:00:01,400 --> 00:00:01,900\nTwo.\n二。\n\n"
     "3\n00:00:02,600 --> 00:00:03,100\nThree.\n";
 
-class DesktopEndToEnd : public ::testing::Test {
+class DesktopEndToEnd : public e2e::EndToEndTest {
 protected:
-    QTemporaryDir home;
     QTemporaryDir media{QDir::tempPath() + QStringLiteral("/tessa media 媒体-XXXXXX")};
-    e2e::XDisplay display;
-
-    void SetUp() override {
-        ASSERT_TRUE(display.ok()) << "no Xvfb";
-        QDir().mkpath(kShots);
-    }
 
     // The settings file's value of `key`, or an invalid value.
     static QVariant setting(const e2e::HostSession& host, const QString& key) {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "e2e_harness.h"
+#include "end_to_end_test.h"
 #include "player_page.h"
 #include "video/test_videos.h"
 
@@ -24,16 +25,9 @@ const QByteArray kLessonSrt =
 using e2e::importThroughTheDialog;
 using e2e::PageGeometry;
 
-class ImportEndToEnd : public ::testing::Test {
+class ImportEndToEnd : public e2e::EndToEndTest {
 protected:
-    QTemporaryDir home;
     QTemporaryDir media;
-    e2e::XDisplay display;
-
-    void SetUp() override {
-        ASSERT_TRUE(display.ok()) << "no Xvfb";
-        QDir().mkpath(kShots);
-    }
 };
 
 TEST_F(ImportEndToEnd, ImportQuitStartAgainAndTheLessonIsBack) {

@@ -6,11 +6,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
 
 #include "e2e_harness.h"
+#include "end_to_end_test.h"
+#include "video/test_videos.h"
 
 namespace {
 
@@ -27,28 +28,12 @@ double greyOf(int second) {
 }
 
 bool makeSteppedVideo(const QString& path) {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v",
-                                            "error",
-                                            "-y",
-                                            "-f",
-                                            "lavfi",
-                                            "-i",
-                                            QStringLiteral("color=c=gray:s=320x180:r=25:d=%1").arg(kSeconds),
-                                            "-vf",
-                                            "geq=lum='64+8*floor(T)':cb=128:cr=128",
-                                            "-c:v",
-                                            "libx264",
-                                            "-preset",
-                                            "ultrafast",
-                                            "-g",
-                                            "25",
-                                            "-pix_fmt",
-                                            "yuv420p",
-                                            "-f",
-                                            "mp4",
-                                            path});
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
+    return !testing_support::runFfmpeg(QStringLiteral("-f lavfi -i color=c=gray:s=320x180:r=25:d=%1 "
+                                                      "-vf geq=lum='64+8*floor(T)':cb=128:cr=128 "
+                                                      "-c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -f mp4")
+                                           .arg(kSeconds),
+                                       path)
+                .isEmpty();
 }
 
 // Mean grey of a small square.
@@ -60,10 +45,8 @@ double grey(const QImage& image, QPoint at) {
     return sum / n;
 }
 
-class OverlayEndToEnd : public ::testing::Test {
+class OverlayEndToEnd : public e2e::EndToEndTest {
 protected:
-    QTemporaryDir home;
-    e2e::XDisplay display;
     std::unique_ptr<e2e::HostSession> host;
     // Window coordinates: the video area is 600 x 338 at the top.
     const QPoint centre{300, 169};
@@ -73,8 +56,8 @@ protected:
     const QPoint lockIcon{12, 169};
 
     void SetUp() override {
-        ASSERT_TRUE(display.ok()) << "no Xvfb";
-        QDir().mkpath(kShots);
+        EndToEndTest::SetUp();
+        if (HasFatalFailure()) return;
         host = std::make_unique<e2e::HostSession>(display, home.path(), kHost);
         // The lesson is already in the documents folder and remembered as the last one opened.
         QDir().mkpath(host->documentsDirectory());

@@ -11,22 +11,13 @@
 #include <QTemporaryDir>
 #include <csignal>
 
+#include "support/host_environment.h"
+
 namespace {
 
 const QString kBinDir = QStringLiteral(TESSA_BIN_DIR);
 
-QProcessEnvironment hostEnvironment(const QTemporaryDir& home) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("QT_LOGGING_RULES", "tessa.*.debug=true");
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
-    QDir(home.path()).mkpath("run");
-    QFile::setPermissions(home.filePath("run"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return env;
-}
+using testing_support::hostEnvironment;
 
 // Waits until the process has written a line matching `pattern` to standard error.
 QRegularExpressionMatch waitForLine(QProcess& process, QString& log, const QRegularExpression& pattern, int timeoutMs) {

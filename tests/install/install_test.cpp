@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <csignal>
 
+#include "support/host_environment.h"
+
 namespace {
 
 QString run(const QString& program, const QStringList& arguments) {
@@ -67,16 +69,8 @@ TEST_F(Installed, LibrariesAreFoundBesideTheProgramNotInTheBuildFolder) {
 
 TEST_F(Installed, StartsShowsItsWindowAndEndsWithIt) {
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("LD_LIBRARY_PATH");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("QT_LOGGING_RULES", "tessa.*.debug=true");
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
-    QDir(home.path()).mkpath("run");
-    QFile::setPermissions(home.filePath("run"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = testing_support::hostEnvironment(home);
+    env.remove("LD_LIBRARY_PATH");  // the installed program must find its libraries itself
 
     QProcess player;
     player.setProcessEnvironment(env);

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "overlay_fixture.h"
+#include "video/page_window.h"
 #include "widget/video_player_gestures.h"
 #include "widget/video_player_page.h"
 
@@ -18,16 +19,7 @@ using testing_support::runUntil;
 
 namespace {
 
-struct PageWindow {
-    QWidget window;
-    VideoPlayerPageState* state = nullptr;
-    PageWindow() {
-        window.resize(600, 800);
-        auto* page = new app::VideoPlayerPage(&window);
-        page->setGeometry(window.rect());
-        state = page->findChild<VideoPlayerPageState*>();
-        window.show();
-    }
+struct PageWindow : testing_support::PageWindow {
     app::VideoPlayerGestures* layer() const { return qobject_cast<app::VideoPlayerGestures*>(state->videoArea()); }
     QWidget* stacked(int index) const { return layer()->state()->childWidgets().at(index); }
     // The three overlay widgets over the video, in stacking order.
@@ -36,10 +28,6 @@ struct PageWindow {
         return {static_cast<app::detail::VideoPlayerTopState*>(stacked(1)),
                 static_cast<app::detail::LockIconState*>(stacked(2)),
                 static_cast<app::detail::VideoPlayerBottomState*>(stacked(3))};
-    }
-    template <typename T>
-    T* find() const {
-        return state->videoArea()->findChild<T*>();
     }
 };
 

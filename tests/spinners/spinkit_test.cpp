@@ -160,7 +160,7 @@ TEST_F(SpinKitTest, FoldingCubeRestartsWhenTheFirstDriverCompletes) {
 TEST_F(SpinKitTest, FoldingCubeTimersNeverFireAfterRemoval) {
     auto* spinner = new SpinKitFoldingCube(Qt::white);
     spinner->show();
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spinner->controllers()[0]->isAnimating(); }, 2000));
     QPointer<toolkit::AnimationController> second = spinner->controllers()[1];
     const QList<QTimer*> timers = spinner->findChildren<QTimer*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(timers.size(), 3);

@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "fake_video_engine.h"
+#include "page_window.h"
 #include "support/event_loop.h"
 #include "task_runner.h"
 #include "utils/video_player_utils.h"
@@ -18,21 +19,7 @@ using testing_support::finish;
 
 namespace {
 
-struct PageWindow {
-    QWidget window;
-    VideoPlayerPageState* state = nullptr;
-    PageWindow() {
-        window.resize(600, 800);
-        auto* page = new app::VideoPlayerPage(&window);
-        page->setGeometry(window.rect());
-        state = page->findChild<VideoPlayerPageState*>();
-        window.show();
-    }
-    bool showsProgress() const {
-        return state->videoArea()->findChild<toolkit::CircularProgressIndicator*>() != nullptr;
-    }
-    toolkit::TextureView* video() const { return state->videoArea()->findChild<toolkit::TextureView*>(); }
-};
+using testing_support::PageWindow;
 
 class PageOpensVideo : public ::testing::Test {
 protected:

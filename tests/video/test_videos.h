@@ -17,33 +17,30 @@ struct VideoRecipe {
     bool audio;
 };
 
+// Runs ffmpeg quietly, overwriting, with `arguments` (space-separated; none holds a space) and
+// then `output`. Returns `output`, or an empty text when ffmpeg failed.
+inline QString runFfmpeg(const QString& arguments, const QString& output) {
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")}
+                     << arguments.split(QLatin1Char(' '), Qt::SkipEmptyParts) << output);
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
+        return {};
+    return output;
+}
+
 // Makes an H.264 MP4 with a moving test picture (and a tone when asked). Returns its path,
 // or an empty text when ffmpeg failed.
 inline QString makeVideo(const QString& dir, const VideoRecipe& recipe, int fps = 25, int gop = 25) {
-    const QString path = dir + QLatin1Char('/') + recipe.name;
-    QStringList args{QStringLiteral("-v"),
-                     QStringLiteral("error"),
-                     QStringLiteral("-y"),
-                     QStringLiteral("-f"),
-                     QStringLiteral("lavfi"),
-                     QStringLiteral("-i"),
-                     QStringLiteral("testsrc2=size=%1x%2:rate=%3:duration=%4")
-                         .arg(recipe.width)
-                         .arg(recipe.height)
-                         .arg(fps)
-                         .arg(recipe.seconds)};
-    if (recipe.audio)
-        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-             << QStringLiteral("sine=frequency=440:duration=%1").arg(recipe.seconds);
-    args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
-         << QStringLiteral("ultrafast") << QStringLiteral("-g") << QString::number(gop) << QStringLiteral("-pix_fmt")
-         << QStringLiteral("yuv420p");
-    if (recipe.audio) args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-shortest");
-    args << QStringLiteral("-f") << QStringLiteral("mp4") << path;
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), args);
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) return {};
-    return path;
+    QString arguments = QStringLiteral("-f lavfi -i testsrc2=size=%1x%2:rate=%3:duration=%4")
+                            .arg(recipe.width)
+                            .arg(recipe.height)
+                            .arg(fps)
+                            .arg(recipe.seconds);
+    if (recipe.audio) arguments += QStringLiteral(" -f lavfi -i sine=frequency=440:duration=%1").arg(recipe.seconds);
+    arguments += QStringLiteral(" -c:v libx264 -preset ultrafast -g %1 -pix_fmt yuv420p").arg(gop);
+    if (recipe.audio) arguments += QStringLiteral(" -c:a aac -shortest");
+    return runFfmpeg(arguments + QStringLiteral(" -f mp4"), dir + QLatin1Char('/') + recipe.name);
 }
 
 inline QString writeFile(const QString& path, const QByteArray& bytes) {
