@@ -57,12 +57,22 @@ inline void importThroughTheDialog(HostSession& host, int row, const QString& pa
     host.click(page.sheetRow(row));
     const std::optional<QString> dialog = host.waitForOtherWindow();
     ASSERT_TRUE(dialog) << "no file dialog";
-    host.focus(*dialog);
-    host.type(path);
-    host.key(QStringLiteral("Return"));
-    // The name field's completion may take the first Return for itself.
-    if (!host.waitForWindowGone(*dialog, 1500)) host.key(QStringLiteral("Return"));
-    ASSERT_TRUE(host.waitForWindowGone(*dialog)) << "the file dialog stayed";
+    // On a busy machine the name field's completion can come up in the middle of the typing
+    // and take a key: then the name is typed again over what the field holds.
+    bool gone = false;
+    for (int attempt = 0; attempt < 3 && !gone; ++attempt) {
+        host.focus(*dialog);
+        if (attempt > 0) {
+            host.key(QStringLiteral("alt+n"));  // the "File name" field
+            host.key(QStringLiteral("ctrl+a"));
+        }
+        host.type(path);
+        host.key(QStringLiteral("Return"));
+        // The completion may take the first Return for itself.
+        if (!host.waitForWindowGone(*dialog, 1500)) host.key(QStringLiteral("Return"));
+        gone = host.waitForWindowGone(*dialog);
+    }
+    ASSERT_TRUE(gone) << "the file dialog stayed";
 }
 
 }  // namespace e2e
