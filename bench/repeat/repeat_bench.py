@@ -62,7 +62,9 @@ def main():
             path = os.path.join(folder, name.lower())
             os.makedirs(path, exist_ok=True)
             env[name] = path
-        for gop in (2 * FPS, 10 * FPS):
+        # REPEAT_BENCH_GAPS picks keyframe gaps in seconds (default "2 10").
+        gaps = [int(g) for g in os.environ.get("REPEAT_BENCH_GAPS", "2 10").split()]
+        for gop in (g * FPS for g in gaps):
             media = make_media(folder, gop)
             print(f"== keyframes {gop // FPS} s apart (1080p, {FPS} fps, 10 cues of 1 s, three plays each)")
             floor = run(binary, "floor-repeat", media, env)

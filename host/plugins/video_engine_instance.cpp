@@ -211,6 +211,15 @@ void VideoEngineInstance::play(const tessa::MethodResult& result) {
         result.success(currentValue());
         return;
     }
+    if (!_parked.empty()) {  // the standby plays once it lands; the held core stays still
+        _parkedPlaying = true;
+        if (!_playing) {
+            _playing = true;
+            sendValue();
+        }
+        result.success(currentValue());
+        return;
+    }
     if (_atEnd || _position >= _duration) {
         // From the end, playback starts again at zero.
         if (_standby.target != 0) dropStandby();
@@ -226,6 +235,7 @@ void VideoEngineInstance::pause(const tessa::MethodResult& result) {
         result.success(currentValue());
         return;
     }
+    _parkedPlaying = false;
     _pauseChanges.emplace(setPauseAsync(true), PauseChange{true, result});
 }
 
@@ -237,22 +247,41 @@ void VideoEngineInstance::seekTo(qint64 position, const tessa::MethodResult& res
     const qint64 target = std::clamp<qint64>(position, 0, _duration);
     // What the standby did meanwhile counts: it may have become ready, or fallen out.
     drainEvents();
-    if (_standby.ready && _standby.target == target && !_standby.atEnd) {
-        swapCores(result);
+    if (_standby.ready && _standby.target == target && !_standby.atEnd && _parked.empty()) {
+        swapCores({result}, playingAsAsked());
+        return;
+    }
+    // On its way there: it lands sooner than a seek of the active core that starts only now.
+    const bool onItsWay = _standby.making || (_standby.core && _standby.heading == target);
+    if (_standby.target == target && !_standby.atEnd && onItsWay) {
+        parkSeek(target, result);
         return;
     }
     // Playback goes elsewhere: the standby no longer waits where it is needed.
     if (target != _standby.target) dropStandby();
+    // Seeks that waited for the standby end with this one.
+    if (!_parked.empty()) {
+        std::vector<tessa::MethodResult> parked = std::exchange(_parked, {});
+        setFlagAsync(_core, "mute", false);
+        if (_parkedPlaying) setPauseAsync(false);
+        parked.push_back(result);
+        seekActive(target, std::move(parked));
+        return;
+    }
     if (target == _duration && _atEnd) {  // already there; mpv would not restart
         _position = _duration;
         result.success(currentValue());
         return;
     }
+    seekActive(target, {result});
+}
+
+void VideoEngineInstance::seekActive(qint64 target, std::vector<tessa::MethodResult> results) {
     const QByteArray seconds = secondsText(target);
     const quint64 request = commandAsync({"seek", seconds.constData(), "absolute+exact"});
     _atEnd = false;
     _lastSeekTarget = target;
-    _seeks.push_back(PendingSeek{request, false, result});
+    for (auto& result : results) _seeks.push_back(PendingSeek{request, false, std::move(result)});
 }
 
 void VideoEngineInstance::release() {
@@ -270,6 +299,7 @@ void VideoEngineInstance::release() {
     if (_initializing) failInitialize(QStringLiteral("released before it was initialised"));
     for (auto& seek : _seeks) seek.result.error(released, QStringLiteral("released during a seek"));
     _seeks.clear();
+    for (auto& r : std::exchange(_parked, {})) r.error(released, QStringLiteral("released during a seek"));
     for (auto& [id, list] : _positionReads)
         for (auto& r : list) r.error(released, QStringLiteral("released during a seek"));
     _positionReads.clear();
@@ -303,6 +333,7 @@ void VideoEngineInstance::drainEvents() {
     }
     // Not while its events were read: they live in the core.
     if (_standby.broken) releaseStandby();
+    settleParkedSeeks();
 }
 
 void VideoEngineInstance::handleEvent(const mpv_event& event) {
@@ -354,7 +385,8 @@ void VideoEngineInstance::handlePropertyChange(quint64 property, const void* dat
             return;
         }
         case kPause: {
-            if (!available || !_initialized) return;
+            // Held for the standby: like a seek, not a pause.
+            if (!available || !_initialized || !_parked.empty()) return;
             const bool playing = !*static_cast<const int*>(data);
             if (playing == _playing) return;
             _playing = playing && !_atEnd;
@@ -448,14 +480,18 @@ void VideoEngineInstance::handleReply(quint64 requestId, int error, const void* 
         if (_seeks.empty() && _positionReads.empty() && !_atEnd) aimStandby(_lastSeekTarget);
         return;
     }
-    for (auto it = _seeks.begin(); it != _seeks.end(); ++it) {
-        if (it->requestId != requestId) continue;
-        if (error < 0) {
-            it->result.error(QStringLiteral("seek-failed"), QString::fromUtf8(mpv_error_string(error)));
-            _seeks.erase(it);
-        } else {
-            it->accepted = true;
-        }
+    // Several callers may wait on one seek command.
+    bool seek = false;
+    for (auto& pending : _seeks) {
+        if (pending.requestId != requestId) continue;
+        seek = true;
+        if (error < 0)
+            pending.result.error(QStringLiteral("seek-failed"), QString::fromUtf8(mpv_error_string(error)));
+        else
+            pending.accepted = true;
+    }
+    if (seek) {
+        if (error < 0) std::erase_if(_seeks, [requestId](const PendingSeek& s) { return s.requestId == requestId; });
         return;
     }
     // The loadfile command itself failing ends initialisation too.
@@ -551,6 +587,12 @@ void VideoEngineInstance::aimStandby(qint64 target) {
 }
 
 void VideoEngineInstance::dropStandby() {
+    // Still decoding its way to the old target: it would take the CPU from the seek that comes
+    // now. Stopped at once; a fresh one is made where that seek lands.
+    if (_standby.heading >= 0) {
+        releaseStandby();
+        return;
+    }
     _standby.target = -1;
     setStandbyReady(false);
 }
@@ -573,7 +615,10 @@ void VideoEngineInstance::makeStandby() {
 void VideoEngineInstance::standbyMade(const std::shared_ptr<MadeCore>& made) {
     _standby.making = false;
     // Released meanwhile, or no longer needed: the made core goes with `made`.
-    if (!_core || _standby.core || !made->core || !made->render || _standby.target < 0) return;
+    if (!_core || _standby.core || !made->core || !made->render || _standby.target < 0) {
+        settleParkedSeeks();
+        return;
+    }
     _standby.core = std::exchange(made->core, nullptr);
     _standby.render = std::exchange(made->render, nullptr);
     attach(this, _standby.core, _standby.render);
@@ -709,9 +754,37 @@ void VideoEngineInstance::renderStandby() {
     mpv_render_context_render(_standby.render, params);
 }
 
-void VideoEngineInstance::swapCores(const tessa::MethodResult& result) {
-    // The video plays on if it plays, or if the last play or pause still under way asked for it.
-    const bool playing = _pauseChanges.empty() ? _playing : !_pauseChanges.rbegin()->second.pause;
+bool VideoEngineInstance::playingAsAsked() const {
+    // As it plays, or as the last play or pause still under way asked.
+    return _pauseChanges.empty() ? _playing : !_pauseChanges.rbegin()->second.pause;
+}
+
+void VideoEngineInstance::parkSeek(qint64 target, const tessa::MethodResult& result) {
+    if (_parked.empty()) {
+        _parkedPlaying = playingAsAsked();
+        _parkedTarget = target;
+        // Nothing from past the cue is shown or heard while the standby gets there.
+        setFlagAsync(_core, "pause", true);
+        setFlagAsync(_core, "mute", true);
+    }
+    _parked.push_back(result);
+}
+
+void VideoEngineInstance::settleParkedSeeks() {
+    if (_parked.empty()) return;
+    if (_standby.ready && _standby.target == _parkedTarget && !_standby.atEnd) {
+        swapCores(std::exchange(_parked, {}), _parkedPlaying);
+        return;
+    }
+    const bool onItsWay = _standby.making || (_standby.core && !_standby.broken && _standby.heading == _parkedTarget);
+    if (_standby.target == _parkedTarget && !_standby.atEnd && onItsWay) return;
+    // It will not get there: the active core seeks after all.
+    setFlagAsync(_core, "mute", false);
+    if (_parkedPlaying) setPauseAsync(false);
+    seekActive(_parkedTarget, std::exchange(_parked, {}));
+}
+
+void VideoEngineInstance::swapCores(std::vector<tessa::MethodResult> results, bool playing) {
     const qint64 target = _standby.target;
     // The active core falls silent and stops where it is.
     setFlagAsync(_core, "pause", true);
@@ -734,15 +807,13 @@ void VideoEngineInstance::swapCores(const tessa::MethodResult& result) {
     _standby.positionRead = 0;
     _standby.atEnd = false;
     // Seeks of the old core still under way went to the same target: they end here.
-    std::vector<tessa::MethodResult> done;
-    for (auto& seek : _seeks) done.push_back(seek.result);
+    for (auto& seek : _seeks) results.push_back(seek.result);
     _seeks.clear();
     for (auto& [id, list] : _positionReads)
-        for (auto& r : list) done.push_back(r);
+        for (auto& r : list) results.push_back(r);
     _positionReads.clear();
     sendValue();
-    for (const auto& r : done) r.success(currentValue());
-    result.success(currentValue());
+    for (const auto& r : results) r.success(currentValue());
     // The old core goes back to the target in the background, for the next repeat.
     seekStandby();
 }

@@ -82,7 +82,11 @@ private:
     void setStandbyReady(bool ready);
     void releaseStandby();
     void renderStandby();
-    void swapCores(const tessa::MethodResult& result);
+    void swapCores(std::vector<tessa::MethodResult> results, bool playing);
+    bool playingAsAsked() const;
+    void parkSeek(qint64 target, const tessa::MethodResult& result);
+    void settleParkedSeeks();
+    void seekActive(qint64 target, std::vector<tessa::MethodResult> results);
     void handlePropertyChange(quint64 property, const void* data, int format);
     void handleReply(quint64 requestId, int error, const void* data, int format);
     void onPlaybackRestart();
@@ -105,6 +109,11 @@ private:
     mpv_handle* _core = nullptr;  // the active core: the one heard, reported and painted
     mpv_render_context* _render = nullptr;
     Standby _standby;
+    // Seeks to the target the standby is still on its way to: they wait for it, the active core
+    // held still and silent meanwhile, as during a seek of its own.
+    std::vector<tessa::MethodResult> _parked;
+    qint64 _parkedTarget = -1;
+    bool _parkedPlaying = false;  // whether the video plays on once they land
     std::shared_ptr<Handoff> _handoff;
 
     // The value, as the engine contract describes it.

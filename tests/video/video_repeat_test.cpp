@@ -304,6 +304,65 @@ TEST(Repeat, ASeekElsewhereLandsNormallyAndDropsTheStandby) {
     expectNoCoresLeft();
 }
 
+// A tap on another cue while the standby is still on its way to the first: that work stops, and
+// the standby comes to wait at the new cue instead.
+TEST(Repeat, ASeekElsewhereWhileTheStandbyIsOnItsWayMovesItToTheNewTarget) {
+    {
+        Player player(gMedia->gop240());
+        finish(player.engine->play());
+        seek(player, frameStart(235));
+        const Landing elsewhere = seek(player, frameStart(100));
+        EXPECT_NEAR(elsewhere.frame, 100, 1);
+        ASSERT_TRUE(standbyReady());
+        const qint64 swaps = figures().swaps;
+        const Landing again = seek(player, frameStart(100));
+        EXPECT_EQ(again.frame, 100);
+        EXPECT_EQ(figures().swaps, swaps + 1);
+        // The stopped one is destroyed in the background.
+        EXPECT_TRUE(runUntil([] { return figures().liveCores <= 2; }, 5000));
+    }
+    expectNoCoresLeft();
+}
+
+// The second play comes before the standby is there (keyframes far apart, a short cue): it waits for
+// the standby rather than starting a decode of its own, and plays on from the cue's start.
+TEST(Repeat, ARepeatBeforeTheStandbyIsThereWaitsForIt) {
+    {
+        Player player(gMedia->gop240());
+        finish(player.engine->play());
+        const int cueFrame = 238;
+        seek(player, frameStart(cueFrame));
+        const qint64 swaps = figures().swaps;
+        const std::size_t from = player.shown.size();
+        const Landing again = seek(player, frameStart(cueFrame));
+        EXPECT_EQ(again.frame, cueFrame);
+        EXPECT_EQ(figures().swaps, swaps + 1);
+        EXPECT_TRUE(player.engine->value().isPlaying);
+        EXPECT_TRUE(runUntil([&] { return player.onScreen() > cueFrame + 3; }, 5000));
+        // While it waited, the picture held still: nothing past the cue was shown.
+        for (std::size_t i = from; i < player.shown.size(); ++i) EXPECT_LE(player.shown[i], cueFrame + 40) << i;
+    }
+    expectNoCoresLeft();
+}
+
+// A seek elsewhere while a repeat waits for the standby: both end where the last one went.
+TEST(Repeat, ASeekElsewhereWhileARepeatWaitsEndsBothThere) {
+    {
+        Player player(gMedia->gop240());
+        finish(player.engine->play());
+        seek(player, frameStart(230));
+        auto waiting = testing_support::start(player.engine->seekTo(frameStart(230)));
+        const Landing elsewhere = seek(player, frameStart(30));
+        ASSERT_TRUE(runUntil([&] { return waiting->done; }, 10000));
+        EXPECT_FALSE(waiting->error);
+        EXPECT_NEAR(elsewhere.frame, 30, 1);
+        EXPECT_NEAR(double(elsewhere.position), double(frameStart(30).count()), kOneFrame);
+        EXPECT_TRUE(player.engine->value().isPlaying);
+        EXPECT_TRUE(runUntil([&] { return player.onScreen() > 33; }, 5000));
+    }
+    expectNoCoresLeft();
+}
+
 TEST(Repeat, APauseDuringTheRepeatHoldsTheSwappedPlayStill) {
     {
         Player player(gMedia->gop240());
