@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <clocale>
 #include <cmath>
@@ -16,6 +15,7 @@
 #include "platform/video_engine.h"
 #include "support/event_loop.h"
 #include "task_runner.h"
+#include "test_videos.h"
 #include "utils/video_player_utils.h"
 #include "video_engine_plugin.h"
 
@@ -55,41 +55,18 @@ int frameNumber(const QImage& image) {
 
 // A 12-s video at 24 fps with its frame numbers drawn in, keyframes `gop` frames apart.
 QString makeNumberedVideo(const QString& dir, const QString& name, int gop, bool audio) {
-    const QString path = dir + QLatin1Char('/') + name;
     QStringList band{QStringLiteral("drawbox=x=0:y=0:w=320:h=48:color=black:t=fill")};
     for (int b = 0; b < kBits; ++b)
         band << QStringLiteral("drawbox=x=%1:y=4:w=24:h=40:color=white:t=fill:enable='gt(bitand(n\\,%2)\\,0)'")
                     .arg(b * 32 + 4)
                     .arg(1 << b);
-    QStringList args{"-v",
-                     "error",
-                     "-y",
-                     "-f",
-                     "lavfi",
-                     "-i",
-                     QStringLiteral("testsrc2=size=320x180:rate=%1:duration=%2").arg(kFps).arg(kSeconds)};
-    if (audio)
-        args << "-f"
-             << "lavfi"
-             << "-i" << QStringLiteral("sine=frequency=440:duration=%1").arg(kSeconds);
-    args << "-vf" << band.join(QLatin1Char(',')) << "-c:v"
-         << "libx264"
-         << "-preset"
-         << "ultrafast"
-         << "-g" << QString::number(gop) << "-keyint_min" << QString::number(gop) << "-sc_threshold"
-         << "0"
-         << "-pix_fmt"
-         << "yuv420p";
-    if (audio)
-        args << "-c:a"
-             << "aac"
-             << "-shortest";
-    args << "-f"
-         << "mp4" << path;
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), args);
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) return {};
-    return path;
+    QString arguments = QStringLiteral("-f lavfi -i testsrc2=size=320x180:rate=%1:duration=%2").arg(kFps).arg(kSeconds);
+    if (audio) arguments += QStringLiteral(" -f lavfi -i sine=frequency=440:duration=%1").arg(kSeconds);
+    arguments += QStringLiteral(" -vf ") + band.join(QLatin1Char(','));
+    arguments += QStringLiteral(" -c:v libx264 -preset ultrafast -g %1 -keyint_min %1 -sc_threshold 0 -pix_fmt yuv420p")
+                     .arg(gop);
+    if (audio) arguments += QStringLiteral(" -c:a aac -shortest");
+    return testing_support::runFfmpeg(arguments + QStringLiteral(" -f mp4"), dir + QLatin1Char('/') + name);
 }
 
 class Media {

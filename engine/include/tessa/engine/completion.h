@@ -33,7 +33,8 @@ struct CompletionState {
 inline void resumeLater(std::coroutine_handle<> waiter) {
     QCoreApplication* application = QCoreApplication::instance();
     if (!application) return;
-    QMetaObject::invokeMethod(application, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        application, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
 }
 
 }  // namespace detail
