@@ -237,17 +237,24 @@ TEST(Repeat, ACueAtTheVeryEndPlaysToTheEndEachTime) {
         Player player(gMedia->gop240());
         const int startFrame = kFrames - 12;
         const auto start = frameStart(startFrame);
-        finish(player.engine->play());
+        const qint64 swaps = figures().swaps;
         for (int play = 1; play <= 3; ++play) {
             SCOPED_TRACE(play);
+            // Paused at the end (or, the first time, after the open): the seek shows the cue's start.
+            if (play > 1) {
+                ASSERT_TRUE(standbyReady());
+            }
             const Landing landing = seek(player, start);
-            EXPECT_NEAR(landing.frame, startFrame, 1);
+            EXPECT_EQ(landing.frame, startFrame);
             EXPECT_NEAR(double(landing.position), double(start.count()), kOneFrame);
+            EXPECT_FALSE(player.engine->value().isPlaying);
+            // Played from there, it stops at the end, on the last frame.
+            finish(player.engine->play());
             ASSERT_TRUE(runUntil([&] { return !player.engine->value().isPlaying; }, 5000));
             EXPECT_EQ(player.engine->value().position, player.engine->value().duration);
-            EXPECT_GE(player.onScreen(), kFrames - 2);
-            finish(player.engine->play());  // a repeat's seek comes while the engine still plays
+            EXPECT_TRUE(runUntil([&] { return player.onScreen() >= kFrames - 2; }, 5000)) << player.onScreen();
         }
+        EXPECT_EQ(figures().swaps - swaps, 2) << "plays 2 and 3 come from the standby";
     }
     expectNoCoresLeft();
 }
