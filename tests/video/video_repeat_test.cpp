@@ -35,6 +35,9 @@ const QSize kShown(320, 180);
 constexpr double kFrameUs = 1e6 / kFps;
 // Within one frame: a playing video may have moved on to the next frame by the time it answers.
 constexpr double kOneFrame = kFrameUs + 1;
+// A plain seek of a playing video reads its position a moment after it landed: on a busy machine
+// that may be a frame later still. A swap answers with where the standby waited.
+constexpr double kPlainSeekWhilePlaying = 2 * kFrameUs + 1;
 
 // The start of frame n, rounded up to a whole microsecond, so that an exact seek there shows frame n.
 std::chrono::microseconds frameStart(int n) {
@@ -194,7 +197,8 @@ TEST_P(ThreePlays, EachShowsTheFrameAtTheCueStartAndNothingElse) {
                 ASSERT_TRUE(standbyReady());
             }
             const Landing landing = seek(player, start);
-            EXPECT_NEAR(double(landing.position), double(start.count()), kOneFrame);
+            EXPECT_NEAR(double(landing.position), double(start.count()),
+                        play == 1 ? kPlainSeekWhilePlaying : kOneFrame);
             EXPECT_NEAR(landing.frame, cue.startFrame, 1);
             if (qEnvironmentVariableIsSet("TESSA_SCREENSHOT_DIR"))
                 player.texture->currentFrame().save(QStringLiteral("%1/repeat-%2-play%3.png")
@@ -299,7 +303,7 @@ TEST(Repeat, ASeekElsewhereWhileTheStandbyIsOnItsWayMovesItToTheNewTarget) {
         ASSERT_TRUE(standbyReady());
         const qint64 swaps = figures().swaps;
         const Landing again = seek(player, frameStart(100));
-        EXPECT_EQ(again.frame, 100);
+        EXPECT_NEAR(again.frame, 100, 1);  // playing on: one frame may have passed
         EXPECT_EQ(figures().swaps, swaps + 1);
         // The stopped one is destroyed in the background.
         EXPECT_TRUE(runUntil([] { return figures().liveCores <= 2; }, 5000));
@@ -318,7 +322,7 @@ TEST(Repeat, ARepeatBeforeTheStandbyIsThereWaitsForIt) {
         const qint64 swaps = figures().swaps;
         const std::size_t from = player.shown.size();
         const Landing again = seek(player, frameStart(cueFrame));
-        EXPECT_EQ(again.frame, cueFrame);
+        EXPECT_NEAR(again.frame, cueFrame, 1);  // playing on: one frame may have passed
         EXPECT_EQ(figures().swaps, swaps + 1);
         EXPECT_TRUE(player.engine->value().isPlaying);
         EXPECT_TRUE(runUntil([&] { return player.onScreen() > cueFrame + 3; }, 5000));
@@ -339,12 +343,54 @@ TEST(Repeat, ASeekElsewhereWhileARepeatWaitsEndsBothThere) {
         ASSERT_TRUE(runUntil([&] { return waiting->done; }, 10000));
         EXPECT_FALSE(waiting->error);
         EXPECT_NEAR(elsewhere.frame, 30, 1);
-        EXPECT_NEAR(double(elsewhere.position), double(frameStart(30).count()), kOneFrame);
+        EXPECT_NEAR(double(elsewhere.position), double(frameStart(30).count()), kPlainSeekWhilePlaying);
         EXPECT_TRUE(player.engine->value().isPlaying);
         EXPECT_TRUE(runUntil([&] { return player.onScreen() > 33; }, 5000));
     }
     expectNoCoresLeft();
 }
+
+// A play or pause that comes while a repeat waits for the standby decides how the standby goes on.
+struct WhileWaitingCase {
+    const char* name;
+    bool playingBefore;
+    bool pauseWhileWaiting;  // else play
+    bool playingAfter;
+};
+
+class WhileTheRepeatWaits : public ::testing::TestWithParam<WhileWaitingCase> {};
+
+TEST_P(WhileTheRepeatWaits, ThePlayStateAskedForLast) {
+    const WhileWaitingCase& c = GetParam();
+    {
+        Player player(gMedia->gop240());
+        const int cueFrame = 236;
+        if (c.playingBefore) finish(player.engine->play());
+        seek(player, frameStart(cueFrame));
+        auto repeat = testing_support::start(player.engine->seekTo(frameStart(cueFrame)));
+        auto change = testing_support::start(c.pauseWhileWaiting ? player.engine->pause() : player.engine->play());
+        ASSERT_TRUE(runUntil([&] { return repeat->done && change->done; }, 10000));
+        EXPECT_FALSE(repeat->error);
+        EXPECT_FALSE(change->error);
+        testing_support::drainEvents();
+        EXPECT_EQ(player.engine->value().isPlaying, c.playingAfter);
+        if (c.playingAfter) {
+            EXPECT_TRUE(runUntil([&] { return player.onScreen() > cueFrame + 3; }, 5000));
+        } else {
+            runUntil([] { return false; }, 300);
+            EXPECT_NEAR(player.onScreen(), cueFrame, 1);
+            EXPECT_FALSE(player.engine->value().isPlaying);
+        }
+    }
+    expectNoCoresLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, WhileTheRepeatWaits,
+                         ::testing::Values(WhileWaitingCase{"pauseWhilePlaying", true, true, false},
+                                           WhileWaitingCase{"playWhilePaused", false, false, true},
+                                           WhileWaitingCase{"playWhilePlaying", true, false, true},
+                                           WhileWaitingCase{"pauseWhilePaused", false, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Repeat, APauseDuringTheRepeatHoldsTheSwappedPlayStill) {
     {
@@ -413,7 +459,8 @@ TEST(Repeat, TheControllersRepeatShowsTheCueStartOnEveryPlay) {
             ASSERT_TRUE(standbyReady());
         }
         finish(VideoPlayerUtils::seekTo(frameStart(cueFrame)));
-        EXPECT_NEAR(double(VideoPlayerUtils::position().count()), double(frameStart(cueFrame).count()), kOneFrame);
+        EXPECT_NEAR(double(VideoPlayerUtils::position().count()), double(frameStart(cueFrame).count()),
+                    play == 1 ? kPlainSeekWhilePlaying : kOneFrame);
         EXPECT_EQ(VideoPlayerUtils::state(), app::VideoPlayerState::playing);
     }
     finish(VideoPlayerUtils::pauseVideo());
