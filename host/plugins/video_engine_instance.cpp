@@ -30,6 +30,9 @@ constexpr qint64 kReportIntervalMs = 100;
 // Once playback has gone this far past the standby's target, the learner has moved on: the
 // standby core is released.
 constexpr qint64 kStandbyReach = 30'000'000;
+// Long enough to pass between the seeks of a drag or of scripted seeking, short against the
+// wait of a repeat (the cue's length and 300 ms).
+constexpr int kStandbyDelayMs = 150;
 
 constexpr Property kProperties[] = {kTimePos, kPause, kDuration, kEofReached, kVideoParams};
 
@@ -150,6 +153,12 @@ struct VideoEngineInstance::Handoff {
 VideoEngineInstance::VideoEngineInstance(qint64 playerId, QString path, std::shared_ptr<tessa::Texture> texture)
     : _playerId(playerId), _path(std::move(path)), _texture(std::move(texture)), _handoff(std::make_shared<Handoff>()) {
     _handoff->instance = this;
+    _standbyDelay.setParent(this);  // moves to the engine's thread with the instance
+    _standbyDelay.setSingleShot(true);
+    _standbyDelay.setInterval(kStandbyDelayMs);
+    connect(&_standbyDelay, &QTimer::timeout, this, [this] {
+        if (_core && _seeks.empty() && _positionReads.empty() && !_atEnd) aimStandby(_lastSeekTarget);
+    });
 }
 
 VideoEngineInstance::~VideoEngineInstance() {
@@ -222,6 +231,7 @@ void VideoEngineInstance::play(const tessa::MethodResult& result) {
     }
     if (_atEnd || _position >= _duration) {
         // From the end, playback starts again at zero.
+        _standbyDelay.stop();
         if (_standby.target != 0) dropStandby();
         _restartRequest = commandAsync({"seek", "0", "absolute+exact"});
         _atEnd = false;
@@ -245,6 +255,7 @@ void VideoEngineInstance::seekTo(qint64 position, const tessa::MethodResult& res
         return;
     }
     const qint64 target = std::clamp<qint64>(position, 0, _duration);
+    _standbyDelay.stop();
     // What the standby did meanwhile counts: it may have become ready, or fallen out.
     drainEvents();
     if (_standby.ready && _standby.target == target && !_standby.atEnd && _parked.empty()) {
@@ -290,6 +301,7 @@ void VideoEngineInstance::release() {
         QMutexLocker lock(&_handoff->mutex);
         _handoff->instance = nullptr;
     }
+    _standbyDelay.stop();
     releaseStandby();
     if (!_core) return;
     detach(_core, _render);
@@ -476,8 +488,9 @@ void VideoEngineInstance::handleReply(quint64 requestId, int error, const void* 
         }
         sendValue();
         for (const auto& r : results) r.success(currentValue());
-        // Landed where a repeat comes back to: a second core goes to wait there.
-        if (_seeks.empty() && _positionReads.empty() && !_atEnd) aimStandby(_lastSeekTarget);
+        // Landed where a repeat comes back to: a second core goes to wait there, unless another
+        // seek follows at once.
+        if (_seeks.empty() && _positionReads.empty() && !_atEnd) _standbyDelay.start();
         return;
     }
     // Several callers may wait on one seek command.

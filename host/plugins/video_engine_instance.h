@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <map>
 #include <memory>
 #include <optional>
@@ -109,6 +110,10 @@ private:
     mpv_handle* _core = nullptr;  // the active core: the one heard, reported and painted
     mpv_render_context* _render = nullptr;
     Standby _standby;
+    // A standby is made only once playback has stayed on a landed seek for a moment: a run of
+    // seeks (the slider dragged, a search) would otherwise make one after each landing and take
+    // the CPU from the next seek.
+    QTimer _standbyDelay;
     // Seeks to the target the standby is still on its way to: they wait for it, the active core
     // held still and silent meanwhile, as during a seek of its own.
     std::vector<tessa::MethodResult> _parked;

@@ -128,6 +128,12 @@ bool standbyReady() {
     return runUntil([] { return figures().readyStandbys == 1; }, 15000);
 }
 
+// The standby is made a moment after a landing that no other seek follows; a repeat sent once
+// it exists finds it on its way, or ready.
+bool standbyOnItsWay() {
+    return runUntil([] { return figures().liveCores == 2; }, 15000);
+}
+
 // An opened engine instance whose frames arrive at a fixed size, with every frame it shows noted.
 struct Player {
     std::shared_ptr<VideoEngine> engine;
@@ -319,6 +325,7 @@ TEST(Repeat, ARepeatBeforeTheStandbyIsThereWaitsForIt) {
         finish(player.engine->play());
         const int cueFrame = 238;
         seek(player, frameStart(cueFrame));
+        ASSERT_TRUE(standbyOnItsWay());
         const qint64 swaps = figures().swaps;
         const std::size_t from = player.shown.size();
         const Landing again = seek(player, frameStart(cueFrame));
@@ -338,6 +345,7 @@ TEST(Repeat, ASeekElsewhereWhileARepeatWaitsEndsBothThere) {
         Player player(gMedia->gop240());
         finish(player.engine->play());
         seek(player, frameStart(230));
+        ASSERT_TRUE(standbyOnItsWay());
         auto waiting = testing_support::start(player.engine->seekTo(frameStart(230)));
         const Landing elsewhere = seek(player, frameStart(30));
         ASSERT_TRUE(runUntil([&] { return waiting->done; }, 10000));
@@ -367,6 +375,7 @@ TEST_P(WhileTheRepeatWaits, ThePlayStateAskedForLast) {
         const int cueFrame = 236;
         if (c.playingBefore) finish(player.engine->play());
         seek(player, frameStart(cueFrame));
+        ASSERT_TRUE(standbyOnItsWay());
         auto repeat = testing_support::start(player.engine->seekTo(frameStart(cueFrame)));
         auto change = testing_support::start(c.pauseWhileWaiting ? player.engine->pause() : player.engine->play());
         ASSERT_TRUE(runUntil([&] { return repeat->done && change->done; }, 10000));
