@@ -1,5 +1,6 @@
 #include "widget/custom_bottom_sheet_content.h"
 
+#include <toolkit/close_button.h>
 #include <toolkit/colors.h>
 #include <toolkit/display_settings.h>
 #include <toolkit/navigator.h>
@@ -64,38 +65,6 @@ public:
     }
 };
 
-// The header's close button: a cross.
-class CloseCross : public QAbstractButton {
-public:
-    explicit CloseCross(QWidget* parent) : QAbstractButton(parent) {
-        setFixedSize(40, 40);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setToolTip(QStringLiteral("关闭"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (isDown() || underMouse()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(0, 0, 0, isDown() ? 0x22 : 0x10));
-            painter.drawEllipse(rect().adjusted(2, 2, -2, -2));
-        }
-        painter.setPen(QPen(kTextColor, 2, Qt::SolidLine, Qt::RoundCap));
-        const QPointF c = QRectF(rect()).center();
-        const double r = 7;
-        painter.drawLine(c + QPointF(-r, -r), c + QPointF(r, r));
-        painter.drawLine(c + QPointF(-r, r), c + QPointF(r, -r));
-        if (hasFocus()) {
-            painter.setPen(QPen(toolkit::colors::blue, 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(rect().adjusted(1, 1, -1, -1));
-        }
-    }
-};
-
 QLabel* headerLabel(const QString& text, int pixelSize, QFont::Weight weight, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -133,7 +102,7 @@ CustomBottomSheetContent::CustomBottomSheetContent(std::vector<FileDataModel> fi
     line->addWidget(spaces, 0, Qt::AlignBaseline);
     line->addWidget(hint, 0, Qt::AlignBaseline);
     line->addStretch(1);
-    auto* close = new CloseCross(header);
+    auto* close = new toolkit::CloseButton(40, kTextColor, header);
     _close = close;
     line->addWidget(close, 0, Qt::AlignVCenter);
     connect(close, &QAbstractButton::clicked, this, [this] {

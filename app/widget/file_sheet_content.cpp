@@ -1,5 +1,6 @@
 #include "widget/file_sheet_content.h"
 
+#include <toolkit/close_button.h>
 #include <toolkit/colors.h>
 #include <toolkit/display_settings.h>
 #include <toolkit/flat_button.h>
@@ -7,34 +8,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
 namespace app {
 
 namespace {
-
-// The close cross at the right end of the header.
-class CloseCross : public QAbstractButton {
-public:
-    explicit CloseCross(QWidget* parent) : QAbstractButton(parent) {
-        setFixedSize(24, 24);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setAccessibleName(QStringLiteral("关闭"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(toolkit::colors::black, 2, Qt::SolidLine, Qt::RoundCap));
-        const QRectF cross = QRectF(rect()).adjusted(6, 6, -6, -6);
-        painter.drawLine(cross.topLeft(), cross.bottomRight());
-        painter.drawLine(cross.topRight(), cross.bottomLeft());
-    }
-};
 
 QLabel* blackText(const QString& text, const QFont& font) {
     auto* label = new QLabel(text);
@@ -62,8 +41,9 @@ FileSheetContent::FileSheetContent(QStringList options, OnSelected onSelected, Q
     header->addWidget(blackText(QStringLiteral("  "), toolkit::pixelFont(16)), 0, Qt::AlignVCenter);
     header->addWidget(blackText(QStringLiteral("建议先导入视频"), toolkit::pixelFont(12)), 0, Qt::AlignVCenter);
     header->addStretch(1);
-    _closeButton = new CloseCross(this);
-    connect(static_cast<QAbstractButton*>(_closeButton), &QAbstractButton::clicked, this, [this] {
+    auto* close = new toolkit::CloseButton(24, toolkit::colors::black, this);
+    _closeButton = close;
+    connect(close, &QAbstractButton::clicked, this, [this] {
         if (toolkit::Route* route = toolkit::Route::of(this)) route->close();
     });
     header->addWidget(_closeButton, 0, Qt::AlignVCenter);
