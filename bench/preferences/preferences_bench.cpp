@@ -31,7 +31,8 @@ double cpuSeconds() {
 }
 
 void turnUntil(const std::function<bool()>& condition) {
-    while (!condition()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    // Sleeps in the event loop until an event comes: every step of a call ends in one.
+    while (!condition()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // The i-th call: the three kinds the system keeps, over a hundred per-video keys.

@@ -8,6 +8,16 @@
 
 namespace testing_support {
 
+// Handles every event already posted, and those they post in turn, until none is left: what
+// was sent has arrived. Waits for no time to pass (at most `rounds` turns, for endless chains).
+inline void drainEvents(int rounds = 1000) {
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::sendPostedEvents();
+        if (!dispatcher->processEvents(QEventLoop::AllEvents)) break;
+    }
+}
+
 // Handles events until `done` holds or `timeoutMs` passed; returns `done()`. The thread sleeps
 // in the event loop between events; a light tick looks at the condition again every few
 // milliseconds, for conditions that change without an event of this thread.
@@ -19,19 +29,9 @@ inline bool runUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
     for (;;) {
         // Sleep until an event comes, then handle it with whatever it posts in turn.
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        // What those events post in turn, for at most 10 ms; it returns as soon as none is left.
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // What those events post in turn, until none is left.
+        drainEvents();
         if (done() || deadline.hasExpired()) return done();
-    }
-}
-
-// Handles every event already posted, and those they post in turn, until none is left: what
-// was sent has arrived. Waits for no time to pass (at most `rounds` turns, for endless chains).
-inline void drainEvents(int rounds = 1000) {
-    auto* dispatcher = QAbstractEventDispatcher::instance();
-    for (int i = 0; i < rounds; ++i) {
-        QCoreApplication::sendPostedEvents();
-        if (!dispatcher->processEvents(QEventLoop::AllEvents)) break;
     }
 }
 
