@@ -18,7 +18,6 @@ namespace {
 using e2e::PageGeometry;
 
 const QString kHost = QStringLiteral(TESSA_BIN_DIR "/TessaHost");
-const QString kShots = QStringLiteral(E2E_SCREENSHOT_DIR);
 
 // A 10-s video whose picture is one flat colour per second: second k has red 30 + 60 × (k mod 4)
 // and green 30 + 60 × ⌊k / 4⌋, so the second shown can be read back from the screen.
@@ -69,12 +68,12 @@ protected:
     QTemporaryDir media;
 };
 
-TEST_F(CuesEndToEnd, ClickACueLocateItAndDeleteTheRecord) {
+TEST_P(CuesEndToEnd, ClickACueLocateItAndDeleteTheRecord) {
     const QString video = makeColourVideo(media.path());
     ASSERT_FALSE(video.isEmpty()) << "ffmpeg failed";
     const QString srt = testing_support::writeFile(media.filePath("Lesson 2.srt"), lessonSrt());
 
-    e2e::HostSession host(display, home.path(), kHost);
+    e2e::HostSession host(display, home.path(), kHost, localHour());
     ASSERT_TRUE(host.start()) << host.failure().toStdString();
     ASSERT_TRUE(host.waitForConsoleLine("老哥没点击过"));
     const PageGeometry page{host.windowGeometry().size()};
@@ -106,7 +105,7 @@ TEST_F(CuesEndToEnd, ClickACueLocateItAndDeleteTheRecord) {
             return clock.elapsed() > 6500 && unchanged >= 5;
         },
         15000, 10);
-    ASSERT_TRUE(display.screenshot(kShots + "/cues-1-after-three-plays.png"));
+    ASSERT_TRUE(screenshot("cues-1-after-three-plays"));
     std::vector<int> plays;
     for (int s : seconds)
         if (s == 2 || s == 3) plays.push_back(s);
@@ -131,7 +130,7 @@ TEST_F(CuesEndToEnd, ClickACueLocateItAndDeleteTheRecord) {
     ASSERT_TRUE(host.waitForConsoleLine("2"));
     ASSERT_TRUE(host.waitUntilStill(page.cueArea()));
     EXPECT_EQ(host.grab(page.cueRow(0)), secondRow) << "cue 2 is not at the top";
-    ASSERT_TRUE(display.screenshot(kShots + "/cues-2-located.png"));
+    ASSERT_TRUE(screenshot("cues-2-located"));
 
     // "记录": one row, the lesson. Hold it: the delete dialog; Tab to "确定" and press it.
     const int sheetTop = page.window.height() - int(std::lround(page.window.height() * 0.7));
@@ -139,7 +138,7 @@ TEST_F(CuesEndToEnd, ClickACueLocateItAndDeleteTheRecord) {
     const QImage beforeSheet = host.grab(sheet);
     host.click(page.button(2));
     ASSERT_TRUE(host.waitUntilStill(sheet, beforeSheet)) << "no records sheet";
-    ASSERT_TRUE(display.screenshot(kShots + "/cues-3-records.png"));
+    ASSERT_TRUE(screenshot("cues-3-records"));
     const QPoint firstRecord(page.window.width() / 2, sheetTop + 57 + 28);
     // The dialog's barrier darkens the window once more, above the sheet's.
     const QRect corner(10, 10, 20, 20);
@@ -149,7 +148,7 @@ TEST_F(CuesEndToEnd, ClickACueLocateItAndDeleteTheRecord) {
     host.releaseMouse();
     ASSERT_TRUE(host.waitUntilStill(QRect()));
     ASSERT_TRUE(dialogShown) << "no delete dialog";
-    ASSERT_TRUE(display.screenshot(kShots + "/cues-4-delete-dialog.png"));
+    ASSERT_TRUE(screenshot("cues-4-delete-dialog"));
     host.focus(host.windowId());
     host.key(QStringLiteral("Tab"));
     host.key(QStringLiteral("space"));
@@ -163,17 +162,19 @@ TEST_F(CuesEndToEnd, ClickACueLocateItAndDeleteTheRecord) {
     EXPECT_FALSE(QFile::exists(docs + "/Lesson 2.MP4"));
     EXPECT_FALSE(QFile::exists(docs + "/Lesson 2.srt"));
     ASSERT_TRUE(host.waitUntilStill(QRect()));
-    ASSERT_TRUE(display.screenshot(kShots + "/cues-5-after-delete.png"));
+    ASSERT_TRUE(screenshot("cues-5-after-delete"));
     ASSERT_TRUE(host.stop());
     EXPECT_FALSE(host.errorOutput().contains("Unhandled Exception")) << host.errorOutput().toStdString();
 
     // The next start restores nothing.
-    e2e::HostSession again(display, home.path(), kHost);
+    e2e::HostSession again(display, home.path(), kHost, localHour());
     ASSERT_TRUE(again.start()) << again.failure().toStdString();
     ASSERT_TRUE(again.waitForConsoleLine("老哥没点击过"));
     ASSERT_TRUE(again.waitUntilStill(page.cueArea()));
-    ASSERT_TRUE(display.screenshot(kShots + "/cues-6-restart.png"));
+    ASSERT_TRUE(screenshot("cues-6-restart"));
     ASSERT_TRUE(again.stop());
 }
+
+E2E_AT_ANY_HOUR(CuesEndToEnd);
 
 }  // namespace

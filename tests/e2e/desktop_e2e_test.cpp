@@ -17,7 +17,6 @@ namespace {
 
 const QString kBin = QStringLiteral(TESSA_BIN_DIR);
 const QString kHost = kBin + QStringLiteral("/TessaHost");
-const QString kShots = QStringLiteral(E2E_SCREENSHOT_DIR);
 
 // Three short cues spread over a 4-second video.
 const QByteArray kLessonSrt =
@@ -86,12 +85,12 @@ protected:
     }
 };
 
-TEST_F(DesktopEndToEnd, ADroppedLessonIsImportedAndStudiedWithTheKeyboard) {
+TEST_P(DesktopEndToEnd, ADroppedLessonIsImportedAndStudiedWithTheKeyboard) {
     const QString video = testing_support::makeVideo(media.path(), {"Lesson.MP4", 320, 180, 4, true});
     ASSERT_FALSE(video.isEmpty()) << "ffmpeg failed";
     const QString srt = testing_support::writeFile(media.filePath("Lesson.srt"), kLessonSrt);
 
-    e2e::HostSession host(display, home.path(), kHost);
+    e2e::HostSession host(display, home.path(), kHost, localHour());
     ASSERT_TRUE(host.start()) << host.failure().toStdString();
     ASSERT_TRUE(host.waitForConsoleLine("老哥没点击过"));
 
@@ -109,7 +108,7 @@ TEST_F(DesktopEndToEnd, ADroppedLessonIsImportedAndStudiedWithTheKeyboard) {
     source.kill();
     source.waitForFinished(5000);
     ASSERT_TRUE(host.waitUntilStill(window));
-    ASSERT_TRUE(display.screenshot(kShots + "/desktop-1-dropped.png"));
+    ASSERT_TRUE(screenshot("desktop-1-dropped"));
 
     // Right twice from nothing tapped: cue 1, then cue 2; Down plays cue 2 again.
     host.focus(host.windowId());
@@ -122,17 +121,17 @@ TEST_F(DesktopEndToEnd, ADroppedLessonIsImportedAndStudiedWithTheKeyboard) {
     // The cue plays again from its start and then the video pauses and holds still.
     ASSERT_TRUE(host.waitUntilStill(videoArea, beforeReplay, 15000));
     EXPECT_EQ(setting(host, "click_key_Lesson").toInt(), 2);
-    ASSERT_TRUE(display.screenshot(kShots + "/desktop-2-keys.png"));
+    ASSERT_TRUE(screenshot("desktop-2-keys"));
 
     ASSERT_TRUE(host.stop());
     EXPECT_FALSE(host.errorOutput().contains("Unhandled Exception")) << host.errorOutput().toStdString();
 }
 
-TEST_F(DesktopEndToEnd, AVideoNamedOnTheCommandLineIsImportedAndOpened) {
+TEST_P(DesktopEndToEnd, AVideoNamedOnTheCommandLineIsImportedAndOpened) {
     const QString video = testing_support::makeVideo(media.path(), {"第 1 课 lesson.MP4", 320, 180, 2, false});
     ASSERT_FALSE(video.isEmpty()) << "ffmpeg failed";
 
-    e2e::HostSession host(display, home.path(), kHost);
+    e2e::HostSession host(display, home.path(), kHost, localHour());
     ASSERT_TRUE(host.start(30000, {video})) << host.failure().toStdString();
     const QString copied = host.documentsDirectory() + "/第 1 课 lesson.MP4";
     ASSERT_TRUE(host.waitForConsoleLine("文件已复制到: " + copied)) << host.consoleLines().join('\n').toStdString();
@@ -141,7 +140,7 @@ TEST_F(DesktopEndToEnd, AVideoNamedOnTheCommandLineIsImportedAndOpened) {
 
     // A missing file and a folder start the player all the same, and change nothing.
     for (const QString& argument : {media.filePath("gone.MP4"), media.path()}) {
-        e2e::HostSession again(display, home.path(), kHost);
+        e2e::HostSession again(display, home.path(), kHost, localHour());
         ASSERT_TRUE(again.start(30000, {argument})) << again.failure().toStdString();
         ASSERT_TRUE(again.waitForConsoleLine("Found file in App Docs: " + copied));
         EXPECT_TRUE(again.stop());
@@ -149,5 +148,7 @@ TEST_F(DesktopEndToEnd, AVideoNamedOnTheCommandLineIsImportedAndOpened) {
         EXPECT_EQ(setting(again, "click_key").toString(), "第 1 课 lesson");
     }
 }
+
+E2E_AT_ANY_HOUR(DesktopEndToEnd);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "e2e_harness.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -64,8 +65,16 @@ QImage XDisplay::grab(const QRect& rect) const {
     return png ? QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32) : QImage();
 }
 
-HostSession::HostSession(const XDisplay& display, QString home, QString hostPath)
-    : _display(display), _home(std::move(home)), _hostPath(std::move(hostPath)) {}
+QString timeZoneForLocalHour(int hour) {
+    // Whole hours east of UTC, kept within -12 ... +11. POSIX counts the other way round:
+    // "TST-3" is three hours east.
+    int east = (hour - QDateTime::currentDateTimeUtc().time().hour() + 48) % 24;
+    if (east >= 12) east -= 24;
+    return QStringLiteral("TST%1").arg(-east);
+}
+
+HostSession::HostSession(const XDisplay& display, QString home, QString hostPath, std::optional<int> localHour)
+    : _display(display), _home(std::move(home)), _hostPath(std::move(hostPath)), _localHour(localHour) {}
 
 HostSession::~HostSession() {
     if (_process.state() == QProcess::NotRunning) return;
@@ -78,6 +87,7 @@ bool HostSession::start(int timeoutMs, const QStringList& arguments) {
     env.insert(QStringLiteral("DISPLAY"), _display.name());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("TESSA_AUDIO_NULL"), QStringLiteral("1"));
+    if (_localHour) env.insert(QStringLiteral("TZ"), timeZoneForLocalHour(*_localHour));
     const std::pair<const char*, const char*> folders[] = {{"XDG_DATA_HOME", "data"},
                                                            {"XDG_CONFIG_HOME", "config"},
                                                            {"XDG_CACHE_HOME", "cache"},

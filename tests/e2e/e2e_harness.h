@@ -35,12 +35,16 @@ private:
     QString _name;
 };
 
+// A time zone (a POSIX TZ value) in which the local hour is `hour` right now. The page takes its
+// colours from the local hour at start, so a test picks its hour instead of taking the CI's.
+QString timeZoneForLocalHour(int hour);
+
 // TessaHost as a user runs it on a display. `home` holds its data, settings and runtime folders
 // (XDG_DATA_HOME = home/data and so on), so a second session on the same home finds what the
-// first one left.
+// first one left. With a `localHour`, the host runs in a time zone where it is that hour.
 class HostSession {
 public:
-    HostSession(const XDisplay& display, QString home, QString hostPath);
+    HostSession(const XDisplay& display, QString home, QString hostPath, std::optional<int> localHour = std::nullopt);
     ~HostSession();  // stops a host that still runs
 
     // Starts the host (with `arguments` on its command line) and waits until its window is
@@ -95,6 +99,7 @@ private:
     const XDisplay& _display;
     QString _home;
     QString _hostPath;
+    std::optional<int> _localHour;
     QProcess _process;
     QString _window;
     QString _failure;

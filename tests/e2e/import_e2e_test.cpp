@@ -15,7 +15,6 @@
 namespace {
 
 const QString kHost = QStringLiteral(TESSA_BIN_DIR "/TessaHost");
-const QString kShots = QStringLiteral(E2E_SCREENSHOT_DIR);
 
 const QByteArray kLessonSrt =
     "1\n00:00:00,500 --> 00:00:01,500\nGood morning.\n\n"
@@ -30,16 +29,19 @@ protected:
     QTemporaryDir media;
 };
 
-TEST_F(ImportEndToEnd, ImportQuitStartAgainAndTheLessonIsBack) {
+TEST_P(ImportEndToEnd, ImportQuitStartAgainAndTheLessonIsBack) {
     const QString video = testing_support::makeVideo(media.path(), {"Lesson 1.MP4", 320, 180, 4, true});
     ASSERT_FALSE(video.isEmpty()) << "ffmpeg failed";
     const QString srt = testing_support::writeFile(media.filePath("Lesson 1.srt"), kLessonSrt);
 
-    e2e::HostSession host(display, home.path(), kHost);
+    e2e::HostSession host(display, home.path(), kHost, localHour());
     ASSERT_TRUE(host.start()) << host.failure().toStdString();
     ASSERT_TRUE(host.waitForConsoleLine("老哥没点击过"));
     const PageGeometry page{host.windowGeometry().size()};
     ASSERT_EQ(page.window, QSize(600, 800));
+    // The page below the buttons is white by day and black by night.
+    const QColor pageColour = host.grab(QRect(0, page.window.height() - 10, 10, 10)).pixelColor(5, 5);
+    EXPECT_EQ(pageColour, GetParam() == e2e::Daylight::day ? QColor(Qt::white) : QColor(Qt::black));
 
     importThroughTheDialog(host, 0, video);
     const QString copiedVideo = host.documentsDirectory() + "/Lesson 1.MP4";
@@ -73,13 +75,13 @@ TEST_F(ImportEndToEnd, ImportQuitStartAgainAndTheLessonIsBack) {
     // The overlay has faded, the cue rows are painted.
     ASSERT_TRUE(host.waitUntilStill(page.cueArea()));
     const QImage cuesFirstRun = host.grab(page.cueArea());
-    ASSERT_TRUE(display.screenshot(kShots + "/import-1-after-import.png"));
+    ASSERT_TRUE(screenshot("import-1-after-import"));
 
     ASSERT_TRUE(host.stop());
     EXPECT_FALSE(host.errorOutput().contains("Unhandled Exception")) << host.errorOutput().toStdString();
 
     // Again: the lesson comes back, video and cues.
-    e2e::HostSession again(display, home.path(), kHost);
+    e2e::HostSession again(display, home.path(), kHost, localHour());
     ASSERT_TRUE(again.start()) << again.failure().toStdString();
     ASSERT_TRUE(again.waitForConsoleLine("Found file in App Docs: " + copiedSrt));
     ASSERT_TRUE(again.waitUntilStill(page.cueArea()));
@@ -87,7 +89,7 @@ TEST_F(ImportEndToEnd, ImportQuitStartAgainAndTheLessonIsBack) {
     const QStringList lines = again.consoleLines();
     EXPECT_FALSE(lines.contains("老哥没点击过"));
     EXPECT_FALSE(lines.contains("老哥无字幕"));
-    ASSERT_TRUE(display.screenshot(kShots + "/import-2-restored.png"));
+    ASSERT_TRUE(screenshot("import-2-restored"));
 
     // Importing the copy in the documents directory onto itself keeps it.
     ASSERT_TRUE(again.waitUntilStill(page.sheet()));
@@ -100,9 +102,11 @@ TEST_F(ImportEndToEnd, ImportQuitStartAgainAndTheLessonIsBack) {
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.size(), QFileInfo(video).size());
     ASSERT_TRUE(again.waitUntilStill(page.cueArea()));
-    ASSERT_TRUE(display.screenshot(kShots + "/import-3-self-import.png"));
+    ASSERT_TRUE(screenshot("import-3-self-import"));
     ASSERT_TRUE(again.stop());
     EXPECT_FALSE(again.errorOutput().contains("Unhandled Exception")) << again.errorOutput().toStdString();
 }
+
+E2E_AT_ANY_HOUR(ImportEndToEnd);
 
 }  // namespace

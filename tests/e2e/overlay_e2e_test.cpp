@@ -16,7 +16,6 @@
 namespace {
 
 const QString kHost = QStringLiteral(TESSA_BIN_DIR "/TessaHost");
-const QString kShots = QStringLiteral(E2E_SCREENSHOT_DIR);
 constexpr int kSeconds = 20;
 
 // The luma of second s; the screen shows it as grey (Y − 16) × 255 / 219.
@@ -58,7 +57,7 @@ protected:
     void SetUp() override {
         EndToEndTest::SetUp();
         if (HasFatalFailure()) return;
-        host = std::make_unique<e2e::HostSession>(display, home.path(), kHost);
+        host = std::make_unique<e2e::HostSession>(display, home.path(), kHost, localHour());
         // The lesson is already in the documents folder and remembered as the last one opened.
         QDir().mkpath(host->documentsDirectory());
         ASSERT_TRUE(makeSteppedVideo(host->documentsDirectory() + "/lesson.MP4"));
@@ -119,15 +118,15 @@ protected:
     bool bubbleShown() const { return grey(screen(), centre + QPoint(0, -14)) < 60; }
 };
 
-TEST_F(OverlayEndToEnd, ClickDoubleClickDragAndLock) {
+TEST_P(OverlayEndToEnd, ClickDoubleClickDragAndLock) {
     // The remembered lesson opens with the bars shown.
     ASSERT_TRUE(e2e::waitFor([&] { return barsShown(); }, 20000)) << "no video with bars";
-    display.screenshot(kShots + "/overlay-e2e-bars-shown.png");
+    screenshot("overlay-e2e-bars-shown");
 
     // A click hides the bars, the next click shows them.
     host->click(centre);
     ASSERT_TRUE(e2e::waitFor([&] { return barsHidden(); }, 3000));
-    display.screenshot(kShots + "/overlay-e2e-bars-hidden.png");
+    screenshot("overlay-e2e-bars-hidden");
     host->click(centre);
     ASSERT_TRUE(e2e::waitFor([&] { return barsShown(); }, 3000));
 
@@ -147,7 +146,7 @@ TEST_F(OverlayEndToEnd, ClickDoubleClickDragAndLock) {
     ASSERT_TRUE(e2e::waitFor([&] { return shownSecond() == 0; }, 5000)) << "at second " << shownSecond();
     dragBy(QPoint(150, 250), 150);
     ASSERT_TRUE(e2e::waitFor([&] { return bubbleShown(); }, 3000));
-    display.screenshot(kShots + "/overlay-e2e-seek-bubble.png");
+    screenshot("overlay-e2e-seek-bubble");
     host->releaseMouse();
     ASSERT_TRUE(e2e::waitFor([&] { return !bubbleShown(); }, 3000));
     ASSERT_TRUE(e2e::waitFor([&] { return shownSecond() == 5; }, 5000)) << "at second " << shownSecond();
@@ -158,7 +157,7 @@ TEST_F(OverlayEndToEnd, ClickDoubleClickDragAndLock) {
     ASSERT_TRUE(e2e::waitFor([&] { return barsShown(); }, 3000));
     host->click(lockIcon);
     ASSERT_TRUE(e2e::waitFor([&] { return barsHidden(); }, 3000));
-    display.screenshot(kShots + "/overlay-e2e-locked.png");
+    screenshot("overlay-e2e-locked");
     host->click(centre);
     doubleClick(centre);
     EXPECT_TRUE(staysStill()) << "a double click played while locked";
@@ -171,5 +170,7 @@ TEST_F(OverlayEndToEnd, ClickDoubleClickDragAndLock) {
     host->click(lockIcon);
     EXPECT_TRUE(e2e::waitFor([&] { return barsShown(); }, 3000));
 }
+
+E2E_AT_ANY_HOUR(OverlayEndToEnd);
 
 }  // namespace

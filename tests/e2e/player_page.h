@@ -37,9 +37,21 @@ struct PageGeometry {
     QRect cueRow(int index) const { return QRect(0, videoBottom() + index * 120, window.width() - 20, 120); }
 };
 
-// The import sheet is white where the page is black: both top corners of its area turn white.
+// The import sheet stands there when its header shows: the dark title "导入文件" on the sheet's
+// light card, 16 in from its top-left corner. Neither the page (black by night, white with light
+// blue and grey text by day) nor its darkening barrier shows dark text on white there.
 inline bool sheetIsUp(const QImage& sheetArea) {
-    return sheetArea.pixelColor(4, 4) == Qt::white && sheetArea.pixelColor(sheetArea.width() - 5, 4) == Qt::white;
+    const QRect title(16, 16, 64, 20);
+    if (sheetArea.width() < title.right() || sheetArea.height() < title.bottom()) return false;
+    int dark = 0, light = 0;
+    for (int y = title.top(); y <= title.bottom(); ++y)
+        for (int x = title.left(); x <= title.right(); ++x) {
+            const QColor c = sheetArea.pixelColor(x, y);
+            if (c.red() < 70 && c.green() < 70 && c.blue() < 70) ++dark;
+            if (c.red() > 235 && c.green() > 235 && c.blue() > 235) ++light;
+        }
+    const int all = title.width() * title.height();
+    return dark >= all / 20 && light >= all / 2;
 }
 
 // Presses "导入", picks the row, types the path into the file dialog and presses Return.
