@@ -70,6 +70,7 @@ QCoro::Task<> VideoPlayerUtils::playVideo(QString path) {
 QCoro::Task<> VideoPlayerUtils::_openVideo(QString path) {
     // Release what was open.
     _resetController();
+    _openingUrl = path;
     // A new engine instance for the file.
     const std::shared_ptr<VideoEngine> player = VideoEngine::file(path);
     _player = player;
@@ -256,6 +257,7 @@ void VideoPlayerUtils::dispose() {
     VideoPlayerUtils& self = _instance();
     if (self._state == VideoPlayerState::playing && self._player) tessa::unawaited(self._player->pause());
     self._url.clear();
+    self._openingUrl.clear();
     self._initializedPool.clear();
     self._statusPool.clear();
     self._positionPool.clear();
@@ -288,6 +290,9 @@ QString VideoPlayerUtils::formatDuration(int seconds) {
 
 QString VideoPlayerUtils::url() {
     return _instance()._url;
+}
+QString VideoPlayerUtils::openingUrl() {
+    return _instance()._openingUrl;
 }
 std::chrono::microseconds VideoPlayerUtils::duration() {
     return _instance()._duration;

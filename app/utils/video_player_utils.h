@@ -67,6 +67,9 @@ public:
     static QString formatDuration(int seconds);
 
     static QString url();
+    // The file of the newest open, whether it is still opening, opened or failed; empty after
+    // dispose. url() names it only once it has opened.
+    static QString openingUrl();
     static std::chrono::microseconds duration();
     static std::chrono::microseconds position();
     static bool isInitialized();
@@ -90,6 +93,7 @@ private:
     void _releasePlayer();
 
     QString _url;
+    QString _openingUrl;
     std::shared_ptr<VideoEngine> _player;
     VideoPlayerState _state = VideoPlayerState::stopped;
     bool _isInitialized = false;

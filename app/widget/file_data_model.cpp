@@ -14,4 +14,8 @@ QString baseName(const QString& path) {
     return dot <= 0 ? name : name.left(dot);
 }
 
+bool hasExtension(const QString& path, const QString& extension) {
+    return path.endsWith(extension, Qt::CaseInsensitive);
+}
+
 }  // namespace app

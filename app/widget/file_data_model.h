@@ -20,4 +20,8 @@ struct FileDataModel {
 // a leading dot does not start an extension).
 QString baseName(const QString& path);
 
+// Whether `path` ends in `extension` in any letter case: "lesson.mp4" is a video as much as
+// "lesson.MP4" is.
+bool hasExtension(const QString& path, const QString& extension);
+
 }  // namespace app

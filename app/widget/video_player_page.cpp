@@ -4,13 +4,16 @@
 #include <toolkit/circular_progress_indicator.h>
 #include <toolkit/colors.h>
 #include <toolkit/display_settings.h>
+#include <toolkit/navigator.h>
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "utils/lock_state.h"
 #include "utils/video_player_utils.h"
 #include "widget/cue_list.h"
@@ -27,13 +30,20 @@ VideoPlayerPage::VideoPlayerPage(QWidget* parent) : QWidget(parent) {
 namespace detail {
 
 namespace {
-// The translucent fill with a turning indicator, shown while no video is there.
-QWidget* makeVideoPlaceholder() {
+QString placeholderName(bool opening) {
+    return opening ? QStringLiteral("videoPlaceholder") : QStringLiteral("videoUnavailable");
+}
+
+// The translucent fill shown while no video is there: with a turning indicator while one opens,
+// still when the last open failed.
+QWidget* makeVideoPlaceholder(bool opening) {
     auto* fill = new QWidget();
+    fill->setObjectName(placeholderName(opening));
     fill->setAutoFillBackground(true);
     QPalette palette = fill->palette();
     palette.setColor(QPalette::Window, toolkit::colors::black26);
     fill->setPalette(palette);
+    if (!opening) return fill;
     auto* layout = new QVBoxLayout(fill);
     layout->addWidget(new toolkit::CircularProgressIndicator(toolkit::colors::lightBlue), 0, Qt::AlignCenter);
     return fill;
@@ -95,8 +105,13 @@ void VideoPlayerPageState::initState() {
 }
 
 void VideoPlayerPageState::_onVideoInitialized(bool flag, std::unique_ptr<QWidget> view) {
-    // 1. A failed open leaves the page unchanged.
-    if (!flag) return;
+    // 1. A failed open leaves the page as it is, but says so: the indicator would otherwise turn
+    // for good with no word of why.
+    if (!flag) {
+        _reportUnplayable(VideoPlayerUtils::openingUrl());
+        return;
+    }
+    _openFailed = false;
     // 2. The top bar, lock icon and bottom bar, once for the page's life.
     if (!topBar) topBar = std::make_shared<VideoPlayerTop>();
     if (!lockIcon) {
@@ -110,6 +125,15 @@ void VideoPlayerPageState::_onVideoInitialized(bool flag, std::unique_ptr<QWidge
     // area at the rebuild below.
     playerView = view.release();
     // 4. Unsubscribed in the destructor, so the page is still mounted here.
+    build();
+}
+
+void VideoPlayerPageState::_reportUnplayable(const QString& path) {
+    Console::writeLine(QStringLiteral("无法播放: ") + path);
+    toolkit::showTransientMessage(this, QStringLiteral("无法播放: ") + QFileInfo(path).fileName());
+    // Only an area still waiting for this open stops turning; a video shown meanwhile stays.
+    if (playerView) return;
+    _openFailed = true;
     build();
 }
 
@@ -156,10 +180,9 @@ void VideoPlayerPageState::build() {
 
 QWidget* VideoPlayerPageState::safeAreaPlayerUI() {
     if (!playerView) {
-        if (_videoArea && _videoArea->objectName() == QLatin1String("videoPlaceholder")) return _videoArea;
-        QWidget* placeholder = makeVideoPlaceholder();
-        placeholder->setObjectName(QStringLiteral("videoPlaceholder"));
-        return placeholder;
+        const bool opening = !_openFailed;
+        if (_videoArea && _videoArea->objectName() == placeholderName(opening)) return _videoArea;
+        return makeVideoPlaceholder(opening);
     }
     // The video inside the gesture layer, with the bars and the lock icon over it. The layer is
     // made anew when the area turns from the indicator to a video and handed its children again

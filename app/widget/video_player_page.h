@@ -97,6 +97,9 @@ public:
     void _jumpToItem(const QString& text);
     void _showDialog();
     void _showRecordsSheet();
+    // A records row's tap: opens the record, or says that its video cannot be played when the
+    // file is gone (and changes nothing else).
+    QCoro::Task<> _openRecord(FileDataModel entry);
     void _showAlertDialog(QPointer<QWidget> context, QString name);
     QCoro::Task<> deleteFile(QString fileName);
     // Keyboard study (video_player_page_keys.cpp): the action of a key of the study table, and
@@ -124,8 +127,10 @@ protected:
 
 private:
     void initState();
-    // The open-result handler: shows the delivered view of a video that opened.
+    // The open-result handler: shows the delivered view of a video that opened, and says which
+    // file could not be played when the open failed.
     void _onVideoInitialized(bool flag, std::unique_ptr<QWidget> view);
+    void _reportUnplayable(const QString& path);
     // The lock icon's callback after it flipped `lockState`, and the gesture layer's show/hide.
     void _onLockChanged();
     void visibilityCallback(bool show);
@@ -133,6 +138,9 @@ private:
     QWidget* _buildSubView();
     void layoutChildren();
 
+    // The last open failed: the video area stands still instead of turning its indicator for
+    // good. The next open that starts shows the indicator again.
+    bool _openFailed = false;
     QPointer<QWidget> _videoArea;
     QPointer<QWidget> _subView;
     std::array<toolkit::FlatButton*, 4> _buttons{};

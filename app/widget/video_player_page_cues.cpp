@@ -57,16 +57,47 @@ void unfocus() {
 
 // The delete dialog's "确定": the deletions in order, then the keys, then the dialog closes.
 // The page and the dialog may be gone by the time a deletion ends.
+// The names, inside the documents directory, of a record's files of one kind: its base name
+// with the extension in any letter case ("lesson.mp4" too). Without any, the name the record
+// stands for, so the deletion says that it is not there.
+QCoro::Task<QStringList> filesOfRecord(QPointer<VideoPlayerPageState> page, QString name, QString extension) {
+    QStringList files;
+    try {
+        const QString documents = co_await DocumentsDirectory::getApplicationDocumentsDirectory();
+        if (page) {
+            const std::vector<QString> listed = co_await page->findFilesWithExtension(documents, extension);
+            for (const QString& path : listed)
+                if (baseName(path) == name) files << path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        }
+    } catch (...) {
+        // The deletion below meets the same failure and reports it.
+    }
+    if (files.isEmpty()) files << name + QLatin1Char('.') + extension;
+    co_return files;
+}
+
 QCoro::Task<> confirmDeletion(QPointer<VideoPlayerPageState> page, QPointer<toolkit::Route> dialog, QString name) {
     Console::writeLine(QStringLiteral("确定操作被执行"));
     if (!page) co_return;
-    const QString subtitleFile = name + QLatin1Char('.') + page->subtitleExtension;
+    const QString videoExtension = page->videoExtension;
+    const QString subtitleExtension = page->subtitleExtension;
     // The video first, then its subtitle file.
-    co_await page->deleteFile(name + QLatin1Char('.') + page->videoExtension);
+    const QStringList videos = co_await filesOfRecord(page, name, videoExtension);
+    for (const QString& file : videos) {
+        if (!page) co_return;
+        co_await page->deleteFile(file);
+    }
     if (!page) co_return;
-    co_await page->deleteFile(subtitleFile);
-    // Not waited for.
-    tessa::unawaited(ZelPreferenceDBManager::removeData(preference_keys::clickKey));
+    const QStringList subtitleFiles = co_await filesOfRecord(page, name, subtitleExtension);
+    for (const QString& file : subtitleFiles) {
+        if (!page) co_return;
+        co_await page->deleteFile(file);
+    }
+    // "click_key" goes only when it names this record: deleting another lesson must not make
+    // the open one forget its cues. Neither removal is waited for.
+    const QVariant current = co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
+    if (current.isValid() && current.toString() == name)
+        tessa::unawaited(ZelPreferenceDBManager::removeData(preference_keys::clickKey));
     tessa::unawaited(ZelPreferenceDBManager::removeData(QStringLiteral("click_key_") + name));
     // Unless it was closed meanwhile.
     if (dialog) dialog->close();
@@ -200,7 +231,7 @@ void VideoPlayerPageState::_showRecordsSheet() {
         videoFiles,
         // Opening a record: the row's tap has already closed the sheet.
         [self](const FileDataModel& entry) {
-            if (self) tessa::unawaited(self->_openVideoByName(entry.fileName, entry.videoName, true));
+            if (self) tessa::unawaited(self->_openRecord(entry));
         },
         [self, sheet](const FileDataModel& entry) {
             if (self) self->_showAlertDialog(*sheet, entry.fileName);
@@ -210,6 +241,19 @@ void VideoPlayerPageState::_showRecordsSheet() {
     options.content = content;
     options.heightFactor = kRecordsSheetHeight;
     toolkit::showModalBottomSheet(this, std::move(options));
+}
+
+QCoro::Task<> VideoPlayerPageState::_openRecord(FileDataModel entry) {
+    const QPointer<VideoPlayerPageState> self = this;
+    // The sheet shows what it listed when it opened: its file may be gone by now (deleted from
+    // this very sheet). "click_key" must not name a video that is not there.
+    const bool there = co_await FileSystem::instance().exists(entry.videoName);
+    if (!self) co_return;
+    if (!there) {
+        _reportUnplayable(entry.videoName);
+        co_return;
+    }
+    co_await _openVideoByName(entry.fileName, entry.videoName, true);
 }
 
 void VideoPlayerPageState::_showAlertDialog(QPointer<QWidget> context, QString name) {

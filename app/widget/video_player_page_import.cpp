@@ -48,7 +48,7 @@ QCoro::Task<std::vector<QString>> filesWithExtension(QString directory, QString 
     const std::vector<DirectoryEntry> entries = co_await FileSystem::instance().list(directory);
     std::vector<QString> files;
     for (const DirectoryEntry& entry : entries)
-        if (entry.isFile && entry.path.endsWith(extension)) files.push_back(entry.path);
+        if (entry.isFile && hasExtension(entry.path, extension)) files.push_back(entry.path);
     co_return files;
 }
 
@@ -103,6 +103,7 @@ QCoro::Task<> VideoPlayerPageState::_changeVideo(std::optional<QString> given) {
     const QString path = *picked;
     Console::writeLine(QStringLiteral("视频路径 ") + path + QStringLiteral(" "));
     // The video plays from where it was picked while the copy runs.
+    _openFailed = false;
     tessa::unawaited(VideoPlayerUtils::playVideo(path));
     try {
         // Finding where to copy to is part of the copy: its failure is one too, so the
@@ -180,6 +181,7 @@ QCoro::Task<> VideoPlayerPageState::dealStart() {
 QCoro::Task<> VideoPlayerPageState::_openVideoByName(QString name, QString path, bool remember) {
     QPointer<VideoPlayerPageState> self = this;
     playerView = nullptr;
+    _openFailed = false;
     tessa::unawaited(VideoPlayerUtils::playVideo(path));
     // The progress indicator shows until the controller reports the open.
     build();

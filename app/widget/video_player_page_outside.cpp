@@ -65,9 +65,9 @@ QCoro::Task<> VideoPlayerPageState::_importFromOutside(QStringList paths) {
     QStringList refused;
     for (const QString& path : paths) {
         const QFileInfo info(path);
-        if (info.isFile() && path.endsWith(videoExtension))
+        if (info.isFile() && hasExtension(path, videoExtension))
             videos << path;
-        else if (info.isFile() && path.endsWith(subtitleExtension))
+        else if (info.isFile() && hasExtension(path, subtitleExtension))
             subtitleFiles << path;
         else
             refused << info.fileName();

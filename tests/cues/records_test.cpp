@@ -59,6 +59,13 @@ protected:
         for (QLabel* l : in->findChildren<QLabel*>()) texts << l->text();
         return texts;
     }
+    QString message() const {
+        QWidget* shown = window->currentMessage();
+        if (!shown) return QString();
+        auto* label = qobject_cast<QLabel*>(shown);
+        if (!label) label = shown->findChild<QLabel*>();
+        return label ? label->text() : QString();
+    }
     bool has(const QString& key) { return await(ZelPreferenceDBManager::getData(key, QString())).isValid(); }
     bool hasNumber(const QString& key) { return await(ZelPreferenceDBManager::getData(key, qint64(0))).isValid(); }
 };
@@ -93,6 +100,7 @@ TEST_F(Records, AnEmptySheetShowsOnlyItsHeaderAndTheCrossClosesIt) {
 }
 
 TEST_F(Records, ATapClosesTheSheetAndOpensTheRecord) {
+    files->files = {"/docs/lesson.MP4", "/docs/other.MP4"};
     CustomBottomSheetContent* sheet = openSheet({record("lesson"), record("other")});
     ASSERT_NE(sheet, nullptr);
     toolkit::Route* route = topRoute();
@@ -108,8 +116,29 @@ TEST_F(Records, ATapClosesTheSheetAndOpensTheRecord) {
     EXPECT_EQ(page->repeatCount, 0);
 }
 
+// A row whose video is gone (deleted from this very sheet, which still lists it) is not opened:
+// the user is told, and "click_key" keeps naming the video that is there.
+TEST_F(Records, ATapOnARecordWhoseVideoIsGoneSaysSoAndChangesNothing) {
+    files->files = {"/docs/lesson.MP4"};
+    openVideo();
+    await(ZelPreferenceDBManager::saveData(QStringLiteral("click_key"), QStringLiteral("lesson")));
+    CustomBottomSheetContent* sheet = openSheet({record("lesson"), record("other")});
+    ASSERT_NE(sheet, nullptr);
+    toolkit::Route* route = topRoute();
+    ASSERT_TRUE(runUntil([&] { return route->content()->geometry().top() == 800 - 560; }));
+    tapRow(sheet, 1);
+    ASSERT_TRUE(runUntil([&] { return console.contains(QStringLiteral("无法播放: /docs/other.MP4")); }));
+    EXPECT_EQ(message(), QStringLiteral("无法播放: other.MP4"));
+    settle();
+    EXPECT_EQ(VideoPlayerUtils::url(), QStringLiteral("/docs/lesson.MP4"));
+    EXPECT_EQ(await(ZelPreferenceDBManager::getData(QStringLiteral("click_key"), QString())).toString(),
+              QStringLiteral("lesson"));
+    EXPECT_FALSE(console.contains(QStringLiteral("老哥无字幕")));
+}
+
 // A long press opens the delete dialog; "确定" deletes the video, then the subtitle file, logs
-// each, removes "click_key" and the record's key, and closes the dialog. The sheet stays as it was.
+// each, removes the record's key, and closes the dialog. "click_key" names another video and
+// stays. The sheet stays as it was.
 TEST_F(Records, ALongPressAndConfirmDeleteTheRecord) {
     files->files = {"/docs/lesson.MP4", "/docs/lesson.srt", "/docs/other.MP4"};
     await(ZelPreferenceDBManager::saveData(QStringLiteral("click_key"), QStringLiteral("other")));
@@ -132,13 +161,29 @@ TEST_F(Records, ALongPressAndConfirmDeleteTheRecord) {
               (QStringList{"确定操作被执行", "文件删除成功: /docs/lesson.MP4", "文件删除成功: /docs/lesson.srt"}));
     EXPECT_EQ(files->removed, (QStringList{"/docs/lesson.MP4", "/docs/lesson.srt"}));
     EXPECT_TRUE(files->files.contains("/docs/other.MP4"));
-    EXPECT_FALSE(has(QStringLiteral("click_key")));  // whichever video it named
+    EXPECT_EQ(await(ZelPreferenceDBManager::getData(QStringLiteral("click_key"), QString())).toString(),
+              QStringLiteral("other"));
     EXPECT_FALSE(hasNumber(QStringLiteral("click_key_lesson")));
     EXPECT_TRUE(hasNumber(QStringLiteral("click_key_other")));
     // The sheet is still open and still lists the deleted record.
     EXPECT_EQ(topRoute(), sheetRoute);
     EXPECT_EQ(sheet->list()->model()->rowCount(), 2);
     EXPECT_EQ(sheet->list()->model()->index(0, 0).data().toString(), QStringLiteral("lesson"));
+}
+
+// Deleting the record "click_key" names forgets it; its files go whatever the letter case of
+// their extensions.
+TEST_F(Records, DeletingTheRememberedRecordForgetsItInAnyLetterCase) {
+    files->files = {"/docs/lower.mp4", "/docs/lower.SRT", "/docs/lowered.mp4"};
+    await(ZelPreferenceDBManager::saveData(QStringLiteral("click_key"), QStringLiteral("lower")));
+    page->_showAlertDialog(page, QStringLiteral("lower"));
+    QPointer<toolkit::Route> dialog = topRoute();
+    dialogButton(QStringLiteral("确定"))->click();
+    ASSERT_TRUE(runUntil([&] { return dialog.isNull() || dialog->isClosing(); }));
+    EXPECT_EQ(console,
+              (QStringList{"确定操作被执行", "文件删除成功: /docs/lower.mp4", "文件删除成功: /docs/lower.SRT"}));
+    EXPECT_EQ(files->files, QSet<QString>{"/docs/lowered.mp4"});
+    EXPECT_FALSE(has(QStringLiteral("click_key")));
 }
 
 TEST_F(Records, CancelDeletesNothing) {

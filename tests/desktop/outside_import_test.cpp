@@ -55,15 +55,27 @@ TEST_F(FromOutside, ADroppedVideoAndItsSubtitlesAreImportedVideoFirst) {
     EXPECT_TRUE(asked.isEmpty()) << "no file dialog for a drop";
 }
 
+// Most videos on Linux end in ".mp4": the letter case of the extension does not matter, and the
+// copies keep their own names.
+TEST_F(FromOutside, ExtensionsInAnyLetterCaseAreImported) {
+    const QString video = picked("lower.mp4");
+    const QString srt = picked("lower.SRT", kTwoCues);
+    drop({srt, video});
+    ASSERT_TRUE(testing_support::runUntil([&] { return shownCues() == 2 && overlayGone(); }));
+    EXPECT_EQ(console.filter(QRegularExpression("^文件已复制")),
+              (QStringList{"文件已复制到: " + documents + "/lower.mp4", "文件已复制到: " + documents + "/lower.SRT"}));
+    EXPECT_EQ(stored(app::preference_keys::clickKey, QString()).toString(), "lower");
+    EXPECT_TRUE(message().isEmpty());
+}
+
 TEST_F(FromOutside, AnythingElseIsRefusedWithAMessageAndChangesNothing) {
-    const QString lowerCase = picked("lesson.mp4");
     const QString text = picked("notes.txt");
     const QString folder = outside + "/folder.MP4";
     QDir().mkpath(folder);
     const QString missing = outside + "/gone.MP4";
-    drop({lowerCase, text, folder, missing});
+    drop({text, folder, missing});
     ASSERT_TRUE(testing_support::runUntil([&] { return !message().isEmpty(); }));
-    EXPECT_EQ(message(), "只能导入 MP4 视频和 srt 字幕: lesson.mp4, notes.txt, folder.MP4, gone.MP4");
+    EXPECT_EQ(message(), "只能导入 MP4 视频和 srt 字幕: notes.txt, folder.MP4, gone.MP4");
     testing_support::runUntil([] { return false; }, 100);
     EXPECT_TRUE(files->copies.isEmpty());
     EXPECT_TRUE(console.filter(QRegularExpression("^(视频|文件|复制)")).isEmpty());

@@ -10,6 +10,7 @@
 #include <toolkit/navigator.h>
 
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <deque>
 #include <optional>
@@ -177,6 +178,14 @@ protected:
         return list && list->isVisible() ? list->model()->rowCount() : 0;
     }
     bool consoleHas(const QString& line) const { return console.contains(line); }
+    // The transient message shown now, or an empty text.
+    QString message() const {
+        QWidget* shown = toolkit::Navigator::of(page)->currentMessage();
+        if (!shown) return QString();
+        auto* label = qobject_cast<QLabel*>(shown);
+        if (!label) label = shown->findChild<QLabel*>();
+        return label ? label->text() : QString();
+    }
 };
 
 }  // namespace import_test

@@ -135,7 +135,9 @@ TEST_F(VideoImport, AFailedCopyWritesNoKeyAndStillPlays) {
     EXPECT_TRUE(testing_support::runUntil([&] { return VideoPlayerUtils::url() == path; }));
 }
 
-TEST_F(VideoImport, AVideoThatDoesNotOpenIsStillCopiedAndRemembered) {
+// The file is kept as imported, and the user is told that it cannot be played: the video area
+// stops turning its indicator, and the page stays as it was.
+TEST_F(VideoImport, AVideoThatDoesNotOpenIsStillCopiedAndRememberedAndSaysSo) {
     openPage();
     const QString path = picked("broken.MP4", "not a video");
     engine.brokenPaths << path;
@@ -144,6 +146,21 @@ TEST_F(VideoImport, AVideoThatDoesNotOpenIsStillCopiedAndRemembered) {
     EXPECT_EQ(readFile(documents + "/broken.MP4"), "not a video");
     EXPECT_EQ(stored(clickKey, QString()).toString(), "broken");
     EXPECT_TRUE(VideoPlayerUtils::url().isEmpty());
+    ASSERT_TRUE(testing_support::runUntil([&] { return consoleHas("无法播放: " + path); }));
+    EXPECT_EQ(message(), "无法播放: broken.MP4");
+    EXPECT_EQ(page->videoArea()->objectName(), "videoUnavailable");
+    EXPECT_EQ(page->videoArea()->findChildren<QWidget*>().size(), 0) << "something still turns there";
+
+    // The next open turns the indicator again until its video shows.
+    const QString good = picked("good.MP4");
+    answers = {good};
+    engine.slowPaths << good;
+    run(page->_changeVideo());
+    ASSERT_EQ(engine.players.size(), 2);
+    EXPECT_EQ(page->videoArea()->objectName(), "videoPlaceholder");
+    engine.releaseInitialize(engine.lastId());
+    ASSERT_TRUE(testing_support::runUntil([&] { return VideoPlayerUtils::url() == good; }));
+    EXPECT_EQ(page->videoArea()->objectName(), QString());
 }
 
 TEST_F(VideoImport, ImportingAFileOfTheDocumentsDirectoryKeepsIt) {
@@ -275,7 +292,7 @@ TEST_F(Restore, OpensTheRememberedVideoAndItsCues) {
     EXPECT_TRUE(testing_support::runUntil([&] { return VideoPlayerUtils::url() == documents + "/Lesson 1.MP4"; }));
     EXPECT_TRUE(consoleHas("Found file in App Docs: " + documents + "/Lesson 1.MP4"));
     EXPECT_TRUE(consoleHas("Found file in App Docs: " + documents + "/Lesson 1.srt"));
-    EXPECT_FALSE(consoleHas("Found file in App Docs: " + documents + "/lower.mp4"));
+    EXPECT_TRUE(consoleHas("Found file in App Docs: " + documents + "/lower.mp4"));
     // Restoring does not write the name back.
     EXPECT_EQ(stored(clickKey, QString()).toString(), "Lesson 1");
 }
@@ -309,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
     Listings, RestoreListing,
     ::testing::Values(ListingCase{"NothingRemembered", QVariant(), {{"a.MP4", true}}, ""},
                       ListingCase{"NoMatch", "b", {{"a.MP4", true}}, ""},
-                      ListingCase{"LowerCaseIsNoVideo", "a", {{"a.mp4", true}}, ""},
+                      ListingCase{"LowerCaseIsAVideoToo", "a", {{"a.mp4", true}}, "a.mp4"},
+                      ListingCase{"AnyLetterCase", "a", {{"a.Mp4", true}, {"b.MP4", true}}, "a.Mp4"},
                       ListingCase{"AFolderIsNoVideo", "a", {{"a.MP4", false}}, ""},
                       ListingCase{"SeveralDots", "a.b", {{"a.MP4", true}, {"a.b.MP4", true}}, "a.b.MP4"},
                       ListingCase{
