@@ -1,6 +1,7 @@
 #include "platform/key_value_store.h"
 
 #include <tessa/engine/completion.h>
+#include <tessa/engine/event_stream.h>
 #include <tessa/engine/method_channel.h>
 #include <tessa/engine/unawaited.h>
 
@@ -41,6 +42,15 @@ QCoro::Task<QVariant> fetchAll() {
 }
 
 }  // namespace
+
+void KeyValueStore::onWriteFailed(QObject* context, std::function<void(const QString& reason)> listener) {
+    tessa::EventStream(QStringLiteral("tessa/key_value_store/events"))
+        .listen(context, [listener = std::move(listener)](const QVariant& event) {
+            const QVariantMap fields = event.toMap();
+            const QString key = QStringLiteral("writeFailed");
+            if (fields.contains(key)) listener(fields.value(key).toString());
+        });
+}
 
 KeyValueStore& KeyValueStore::instance() {
     static KeyValueStore store;

@@ -2,9 +2,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,6 +32,10 @@ public:
     QCoro::Task<> setString(const QString& key, const QString& value);
     QCoro::Task<> setStringList(const QString& key, const QStringList& value);
     QCoro::Task<> remove(const QString& key);
+
+    // Calls `listener` with the reason each time the plug-in could not write what it was given
+    // to its file (a write completes before it reaches the file), while `context` lives.
+    static void onWriteFailed(QObject* context, std::function<void(const QString& reason)> listener);
 
     // Writes that travel together, and who waits for them.
     struct Batch;

@@ -18,6 +18,7 @@
 #include "utils/video_player_utils.h"
 #include "widget/cue_list.h"
 #include "widget/video_player_gestures.h"
+#include "zel_database/src/preference/preference_db.h"
 
 namespace app {
 
@@ -96,6 +97,13 @@ void VideoPlayerPageState::initState() {
     // 1. Night mode from the hour at start: white from 07:00 to 17:59, black otherwise.
     const int hour = Clock::now().time().hour();
     if (hour >= 7 && hour <= 17) nightMode = false;
+    // Settings that cannot be saved would lose every change without a word: say so once (the
+    // console reports each failure).
+    ZelPreferenceDBManager::onSaveFailed(this, [this](const QString& reason) {
+        if (_saveFailureShown) return;
+        _saveFailureShown = true;
+        toolkit::showTransientMessage(this, QStringLiteral("设置无法保存: ") + reason);
+    });
     // 2. Subscribe to open results, with this state as the key.
     VideoPlayerUtils::initializedListener(
         this, [this](bool flag, std::unique_ptr<QWidget> view) { _onVideoInitialized(flag, std::move(view)); });

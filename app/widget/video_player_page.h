@@ -141,6 +141,8 @@ private:
     // The last open failed: the video area stands still instead of turning its indicator for
     // good. The next open that starts shows the indicator again.
     bool _openFailed = false;
+    // The user has been told that the settings cannot be saved.
+    bool _saveFailureShown = false;
     QPointer<QWidget> _videoArea;
     QPointer<QWidget> _subView;
     std::array<toolkit::FlatButton*, 4> _buttons{};

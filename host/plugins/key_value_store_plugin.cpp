@@ -1,5 +1,7 @@
 #include "key_value_store_plugin.h"
 
+#include <tessa/engine/event_stream.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QStandardPaths>
@@ -10,6 +12,12 @@
 namespace host {
 
 namespace {
+
+void reportWriteFailure(const QString& path, const QString& reason) {
+    std::fprintf(stderr, "key-value store: cannot write %s: %s\n", qPrintable(path), qPrintable(reason));
+    tessa::EventSink(QString::fromLatin1(KeyValueStorePlugin::kEvents))
+        .send(QVariantMap{{QStringLiteral("writeFailed"), reason}});
+}
 
 void printLine(const QString& line) {
     const QByteArray bytes = line.toUtf8() + '\n';
@@ -189,16 +197,20 @@ void KeyValueStorePlugin::scheduleFlush() {
 
 void KeyValueStorePlugin::flush() {
     _flushTimer.stop();
-    if (!_dirty || !_persist) return;
+    if (!_dirty) return;
     _dirty = false;
+    if (!_persist) {
+        // The damaged file stays for whoever wants to rescue it; what changes is not saved.
+        reportWriteFailure(_filePath, QStringLiteral("the settings file is damaged and cannot be moved aside"));
+        return;
+    }
     // Each snapshot is a whole file; one that a newer snapshot has overtaken is skipped.
     const quint64 snapshot = ++*_latestSnapshot;
     _writer.start(
         [bytes = key_value_store_file::encode(_values), path = _filePath, latest = _latestSnapshot, snapshot] {
             if (snapshot != latest->load()) return;
             QString error;
-            if (!key_value_store_file::writeAtomically(path, bytes, &error))
-                std::fprintf(stderr, "key-value store: cannot write %s: %s\n", qPrintable(path), qPrintable(error));
+            if (!key_value_store_file::writeAtomically(path, bytes, &error)) reportWriteFailure(path, error);
         });
 }
 

@@ -20,11 +20,16 @@ namespace host {
 // "setStringList" with {"key", "value"}; "remove" with {"key"}; "apply" with {"writes": map
 // of key to value}, several writes at once, where an integer, a text or a list of texts is
 // stored and an invalid value removes the key (all are checked before any is applied).
+//
+// A write reaches the file after its reply, so a file that cannot be written is told on the
+// event stream kEvents: {"writeFailed": the reason}, once per failed write (and a line on
+// standard error).
 class KeyValueStorePlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kClassName = "KeyValueStorePlugin";
     static constexpr const char* kChannel = "tessa/key_value_store";
+    static constexpr const char* kEvents = "tessa/key_value_store/events";
     // How long a write waits for more writes before the file is replaced.
     static constexpr int kCoalesceMilliseconds = 100;
 

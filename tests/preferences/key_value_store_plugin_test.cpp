@@ -2,6 +2,7 @@
 #include "key_value_store_plugin.h"
 
 #include <gtest/gtest.h>
+#include <tessa/engine/event_stream.h>
 
 #include <QDir>
 #include <QFile>
@@ -142,6 +143,28 @@ TEST_F(KeyValueStorePluginTest, UnreadableFileIsMovedAsideToo) {
     call(plugin, "setInt", entry("k", 1));
     plugin.flushAndWait();
     EXPECT_TRUE(QFileInfo(path()).isFile());
+}
+
+// A write is answered before it reaches the file, so a file that cannot be written is told on
+// the event stream, once per failed write, with the reason.
+TEST_F(KeyValueStorePluginTest, AFileThatCannotBeWrittenIsToldOnTheEventStream) {
+    // A regular file where the settings folder should be: nobody, root included, can write below.
+    writeAll(_dir.filePath("config"), "in the way");
+    QObject context;
+    QStringList reasons;
+    tessa::EventStream(KeyValueStorePlugin::kEvents).listen(&context, [&](const QVariant& event) {
+        reasons << event.toMap().value("writeFailed").toString();
+    });
+    KeyValueStorePlugin plugin(path(), nullptr);
+    EXPECT_TRUE(call(plugin, "setString", entry("click_key", QStringLiteral("lesson"))).isValid());
+    plugin.flushAndWait();
+    ASSERT_TRUE(testing_support::runUntil([&] { return !reasons.isEmpty(); }));
+    EXPECT_TRUE(reasons.first().contains(QStringLiteral("cannot create"))) << reasons.first().toStdString();
+    // The value is still there to read while the program runs.
+    EXPECT_EQ(call(plugin, "getAll").toMap().value("click_key").toString(), QStringLiteral("lesson"));
+    call(plugin, "setInt", entry("click_key_lesson", 3));
+    plugin.flushAndWait();
+    EXPECT_TRUE(testing_support::runUntil([&] { return reasons.size() == 2; }));
 }
 
 TEST(KeyValueStoreFile, EncodingRoundTripsEveryKind) {

@@ -99,4 +99,8 @@ QCoro::Task<> updateVideoKey(QString name) {
     tessa::unawaited(ZelPreferenceDBManager::saveData(preference_keys::videoKey, videoKeyWith(stored, name)));
 }
 
+void ZelPreferenceDBManager::onSaveFailed(QObject* context, std::function<void(const QString& reason)> listener) {
+    KeyValueStore::onWriteFailed(context, std::move(listener));
+}
+
 }  // namespace app

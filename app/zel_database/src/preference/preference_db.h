@@ -2,9 +2,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -32,6 +34,11 @@ public:
 
     // Completes once the removal has been requested.
     static QCoro::Task<> removeData(QString key);
+
+    // Calls `listener` with the reason each time the store could not save to disk what it was
+    // given, while `context` lives. saveData has completed by then: the value stays readable
+    // until the application ends, but is lost with it.
+    static void onSaveFailed(QObject* context, std::function<void(const QString& reason)> listener);
 };
 
 // The keys the system keeps in the store.
