@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
@@ -107,6 +108,9 @@ private:
     QStringList _lines;
     QString _errors;
 };
+
+// The value the host's settings file holds under `key`, or an invalid value.
+QVariant setting(const HostSession& host, const QString& key);
 
 // Polls `done` (turning nothing else) until it holds or the time is up.
 bool waitFor(const std::function<bool()>& done, int timeoutMs, int pollMs = 50);
