@@ -54,11 +54,14 @@ TEST_F(PageOpensVideo, ProgressBeforeTheOpenAndTheVideoAfterIt) {
     EXPECT_TRUE(first.isNull());
 }
 
-TEST_F(PageOpensVideo, AFailedOpenChangesNothing) {
+// A failed open stops the indicator (it would turn for good) and leaves a video that shows alone.
+TEST_F(PageOpensVideo, AFailedOpenStopsTheIndicatorAndKeepsAShownVideo) {
     engine.brokenPaths << QStringLiteral("/videos/broken.MP4");
     PageWindow page;
     finish(VideoPlayerUtils::playVideo(QStringLiteral("/videos/broken.MP4")));
-    EXPECT_TRUE(page.showsProgress());
+    EXPECT_FALSE(page.showsProgress());
+    EXPECT_EQ(page.video(), nullptr);
+    EXPECT_EQ(page.state->videoArea()->objectName(), QStringLiteral("videoUnavailable"));
 
     finish(VideoPlayerUtils::playVideo(QStringLiteral("/videos/a.MP4")));
     QWidget* shown = page.video();
