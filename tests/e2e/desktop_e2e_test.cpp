@@ -4,8 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -27,26 +25,6 @@ const QByteArray kLessonSrt =
 class DesktopEndToEnd : public e2e::EndToEndTest {
 protected:
     QTemporaryDir media{QDir::tempPath() + QStringLiteral("/tessa media 媒体-XXXXXX")};
-
-    // The settings file's value of `key`, or an invalid value.
-    static QVariant setting(const e2e::HostSession& host, const QString& key) {
-        QFile file(host.configDirectory() + "/settings.json");
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        const QByteArray text = file.readAll();
-        if (!text.contains(key.toUtf8())) return {};
-        // Whatever the store's layout, the value sits under its key somewhere in the object.
-        std::function<QVariant(const QJsonValue&)> find = [&](const QJsonValue& value) -> QVariant {
-            if (!value.isObject()) return {};
-            const QJsonObject object = value.toObject();
-            if (object.contains(key)) return object.value(key).toVariant();
-            for (const QJsonValue& child : object) {
-                const QVariant found = find(child);
-                if (found.isValid()) return found;
-            }
-            return {};
-        };
-        return find(QJsonDocument::fromJson(text).object());
-    }
 
     // Drags `paths` from a helper window at the screen's top-left corner onto the player. The
     // helper lives on in `source` (the player asks it for the names after the drop).
@@ -113,14 +91,14 @@ TEST_P(DesktopEndToEnd, ADroppedLessonIsImportedAndStudiedWithTheKeyboard) {
     // Right twice from nothing tapped: cue 1, then cue 2; Down plays cue 2 again.
     host.focus(host.windowId());
     host.key("Right");
-    ASSERT_TRUE(e2e::waitFor([&] { return setting(host, "click_key_Lesson").toInt() == 1; }, 10000));
+    ASSERT_TRUE(e2e::waitFor([&] { return host.setting("click_key_Lesson").toInt() == 1; }, 10000));
     host.key("Right");
-    ASSERT_TRUE(e2e::waitFor([&] { return setting(host, "click_key_Lesson").toInt() == 2; }, 10000));
+    ASSERT_TRUE(e2e::waitFor([&] { return host.setting("click_key_Lesson").toInt() == 2; }, 10000));
     const QImage beforeReplay = host.grab(videoArea);
     host.key("Down");
     // The cue plays again from its start and then the video pauses and holds still.
     ASSERT_TRUE(host.waitUntilStill(videoArea, beforeReplay, 15000));
-    EXPECT_EQ(setting(host, "click_key_Lesson").toInt(), 2);
+    EXPECT_EQ(host.setting("click_key_Lesson").toInt(), 2);
     ASSERT_TRUE(screenshot("desktop-2-keys"));
 
     ASSERT_TRUE(host.stop());
@@ -135,7 +113,7 @@ TEST_P(DesktopEndToEnd, AVideoNamedOnTheCommandLineIsImportedAndOpened) {
     ASSERT_TRUE(host.start(30000, {video})) << host.failure().toStdString();
     const QString copied = host.documentsDirectory() + "/第 1 课 lesson.MP4";
     ASSERT_TRUE(host.waitForConsoleLine("文件已复制到: " + copied)) << host.consoleLines().join('\n').toStdString();
-    EXPECT_TRUE(e2e::waitFor([&] { return setting(host, "click_key").toString() == "第 1 课 lesson"; }, 5000));
+    EXPECT_TRUE(e2e::waitFor([&] { return host.setting("click_key").toString() == "第 1 课 lesson"; }, 5000));
     ASSERT_TRUE(host.stop());
 
     // A missing file and a folder start the player all the same, and change nothing.
@@ -145,7 +123,7 @@ TEST_P(DesktopEndToEnd, AVideoNamedOnTheCommandLineIsImportedAndOpened) {
         ASSERT_TRUE(again.waitForConsoleLine("Found file in App Docs: " + copied));
         EXPECT_TRUE(again.stop());
         EXPECT_FALSE(again.consoleLines().join('\n').contains("复制文件时出错"));
-        EXPECT_EQ(setting(again, "click_key").toString(), "第 1 课 lesson");
+        EXPECT_EQ(again.setting("click_key").toString(), "第 1 课 lesson");
     }
 }
 

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QThread>
 #include <csignal>
@@ -155,6 +157,25 @@ QStringList HostSession::consoleLines() {
 QString HostSession::errorOutput() {
     readOutput();
     return _errors;
+}
+
+QVariant HostSession::setting(const QString& key) const {
+    QFile file(configDirectory() + QStringLiteral("/settings.json"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray text = file.readAll();
+    if (!text.contains(key.toUtf8())) return {};
+    // Whatever the store's layout, the value sits under its key somewhere in the object.
+    std::function<QVariant(const QJsonValue&)> find = [&](const QJsonValue& value) -> QVariant {
+        if (!value.isObject()) return {};
+        const QJsonObject object = value.toObject();
+        if (object.contains(key)) return object.value(key).toVariant();
+        for (const QJsonValue& child : object) {
+            const QVariant found = find(child);
+            if (found.isValid()) return found;
+        }
+        return {};
+    };
+    return find(QJsonDocument::fromJson(text).object());
 }
 
 bool HostSession::waitForConsoleLine(const QString& line, int timeoutMs) {

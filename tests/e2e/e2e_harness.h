@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
@@ -57,6 +58,9 @@ public:
 
     QString documentsDirectory() const { return _home + QStringLiteral("/data/TessaPlayer/Documents"); }
     QString configDirectory() const { return _home + QStringLiteral("/config/TessaPlayer"); }
+    // The value stored under `key` in the settings file (settings.json in the config
+    // directory), or an invalid value.
+    QVariant setting(const QString& key) const;
 
     // Standard output, line by line (the console), and standard error, as read so far.
     QStringList consoleLines();
