@@ -222,7 +222,7 @@ TEST_P(CuesEndToEnd, AClickOnThePartlyShownLastRowLeavesTheListWhereItIs) {
         << "cue 4 was not played";
     ASSERT_TRUE(host.waitUntilStill(list));
     screenshot("cues-partly-shown-row-clicked");
-    EXPECT_EQ(host.grab(above), before) << "the list moved under the pointer";
+    EXPECT_TRUE(host.grab(above) == before) << "the list moved under the pointer";
     ASSERT_TRUE(host.stop());
     EXPECT_FALSE(host.errorOutput().contains("Unhandled Exception")) << host.errorOutput().toStdString();
 }
