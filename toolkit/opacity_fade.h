@@ -12,8 +12,9 @@ class QGraphicsOpacityEffect;
 namespace toolkit {
 
 // Draws a widget, children and all, at an opacity that animates linearly to each new target
-// from the opacity in force, so a reversal mid-fade turns back from where it stands. Only the
-// look changes: the widget keeps its place and still takes input.
+// from the opacity in force, so a reversal mid-fade turns back from where it stands. The widget
+// keeps its place; from the moment it starts to fade out it takes no pointer input, which goes
+// through to whatever lies beneath, so a control the user cannot see cannot be pressed.
 class OpacityFade : public QObject {
     Q_OBJECT
 public:

@@ -181,7 +181,12 @@ void CueListView::mousePressEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!index.isValid()) return;
     setFocus(Qt::MouseFocusReason);
+    // The row becomes the current one where it stands: a list that scrolled a partly shown row
+    // into view would move under the pointer, and the next tap would land on another row.
+    const bool scrollsToCurrent = hasAutoScroll();
+    setAutoScroll(false);
     setCurrentIndex(index);
+    setAutoScroll(scrollsToCurrent);
     _pressedRow = index.row();
     _pressPosition = event->position().toPoint();
     _longPressTimer.start();

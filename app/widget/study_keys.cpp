@@ -84,6 +84,12 @@ bool StudyKeys::eventFilter(QObject* watched, QEvent* event) {
             _tabbedTo = nullptr;
         return false;
     }
+    if (event->type() == QEvent::KeyRelease) {
+        const auto* release = static_cast<QKeyEvent*>(event);
+        _releasedKey = release->key();
+        _releasedAt = release->timestamp();
+        return false;
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
     auto* keyEvent = static_cast<QKeyEvent*>(event);
     const std::optional<StudyKey> key = studyKeyFor(*keyEvent);
@@ -94,8 +100,17 @@ bool StudyKeys::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     // A held key acts once: a flood of repeats would only restart the same cue again and again.
-    if (!keyEvent->isAutoRepeat()) _onKey(*key);
+    if (!isRepeat(*keyEvent)) _onKey(*key);
     return true;
+}
+
+bool StudyKeys::isRepeat(const QKeyEvent& press) const {
+    if (press.isAutoRepeat()) return true;
+    // X repeats a held key as a release and a press at one and the same time, and Qt does not
+    // always mark that press as a repeat (only when both have arrived when it looks). No hand
+    // lets go of a key and presses it again within the same millisecond. Events made by the
+    // program itself carry no time and are never taken for repeats.
+    return press.timestamp() != 0 && press.key() == _releasedKey && press.timestamp() == _releasedAt;
 }
 
 }  // namespace app

@@ -35,9 +35,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether a press is the repeat of a key held down rather than a new press.
+    bool isRepeat(const QKeyEvent& press) const;
+
     QPointer<QWidget> _page;
     std::function<void(StudyKey)> _onKey;
     QPointer<QWidget> _tabbedTo;
+    // The key let go last, and when (the window system's time of the event).
+    int _releasedKey = 0;
+    quint64 _releasedAt = 0;
 };
 
 }  // namespace app

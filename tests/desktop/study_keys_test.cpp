@@ -48,6 +48,64 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"CtrlShiftO", Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A key held down acts once, however the window system sends its repeats; let go and pressed
+// again, it acts again.
+class HeldStudyKey : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(HeldStudyKey, ActsOnceWhileHeld) {
+    const KeyCase& c = GetParam();
+    QWidget page;
+    page.resize(200, 200);
+    std::vector<StudyKey> acted;
+    new app::StudyKeys(&page, [&](StudyKey key) { acted.push_back(key); });
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+
+    struct Step {
+        const char* what;
+        QEvent::Type type;
+        quint64 timestamp;  // the window system's time, in milliseconds
+        bool autoRepeat;
+        std::size_t actedAfter;
+        int otherKey = 0;  // the event is of this key instead
+    };
+    const Step steps[] = {
+        {"pressed", QEvent::KeyPress, 1000, false, 1},
+        {"a repeat marked as one, without a release", QEvent::KeyPress, 1500, true, 1},
+        {"the release of a marked repeat pair", QEvent::KeyRelease, 1540, true, 1},
+        {"the press of a marked repeat pair", QEvent::KeyPress, 1540, true, 1},
+        {"the release of an unmarked repeat pair", QEvent::KeyRelease, 1580, false, 1},
+        {"the press of an unmarked repeat pair", QEvent::KeyPress, 1580, false, 1},
+        {"let go", QEvent::KeyRelease, 1620, false, 1},
+        {"pressed again", QEvent::KeyPress, 2400, false, 2},
+        {"let go again", QEvent::KeyRelease, 2480, false, 2},
+        {"pressed a third time soon after", QEvent::KeyPress, 2481, false, 3},
+        {"let go a third time", QEvent::KeyRelease, 2600, false, 3},
+        {"another key let go", QEvent::KeyRelease, 3000, false, 3, Qt::Key_Up},
+        {"pressed at that same time", QEvent::KeyPress, 3000, false, 4},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        QKeyEvent event(step.type, step.otherKey ? step.otherKey : c.key, c.modifiers, QString(), step.autoRepeat);
+        event.setTimestamp(step.timestamp);
+        QApplication::sendEvent(&page, &event);
+        EXPECT_EQ(acted.size(), step.actedAfter);
+    }
+    EXPECT_EQ(acted, std::vector<StudyKey>(acted.size(), *c.action));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HeldStudyKey,
+                         ::testing::Values(KeyCase{"Space", Qt::Key_Space, Qt::NoModifier, StudyKey::playPause},
+                                           KeyCase{"Left", Qt::Key_Left, Qt::NoModifier, StudyKey::previousCue},
+                                           KeyCase{"Right", Qt::Key_Right, Qt::NoModifier, StudyKey::nextCue},
+                                           KeyCase{"Down", Qt::Key_Down, Qt::NoModifier, StudyKey::replayCue},
+                                           KeyCase{"R", Qt::Key_R, Qt::NoModifier, StudyKey::replayCue},
+                                           KeyCase{"CtrlF", Qt::Key_F, Qt::ControlModifier, StudyKey::search},
+                                           KeyCase{"CtrlL", Qt::Key_L, Qt::ControlModifier, StudyKey::locate},
+                                           KeyCase{"CtrlO", Qt::Key_O, Qt::ControlModifier, StudyKey::import}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Three cues numbered 7, 8 and 9 of "Lesson", whose video is the current one.
 class StudyKeys : public ImportFixture {
 protected:

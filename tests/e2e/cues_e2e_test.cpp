@@ -1,6 +1,7 @@
 // A learner imports a lesson into the real TessaHost, clicks a cue and sees it play from its start
 // three times and then stay paused; "搜索" and "定位" move the list; "记录" lists the lesson and a
-// long press with "确定" deletes it; after a restart nothing comes back.
+// long press with "确定" deletes it; after a restart nothing comes back. A click on the row the
+// list shows only in part plays its cue and leaves the list where it is.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -173,6 +174,57 @@ TEST_P(CuesEndToEnd, ClickACueLocateItAndDeleteTheRecord) {
     ASSERT_TRUE(again.waitUntilStill(page.cueArea()));
     ASSERT_TRUE(screenshot("cues-6-restart"));
     ASSERT_TRUE(again.stop());
+}
+
+TEST_P(CuesEndToEnd, AClickOnThePartlyShownLastRowLeavesTheListWhereItIs) {
+    // A remembered lesson of 30 short cues, already in the documents folder.
+    e2e::HostSession host(display, home.path(), kHost, localHour());
+    const QString docs = host.documentsDirectory();
+    QDir().mkpath(docs);
+    ASSERT_FALSE(testing_support::makeVideo(docs, {"lesson.MP4", 320, 180, 4, false}).isEmpty()) << "ffmpeg failed";
+    QByteArray srt;
+    for (int i = 1; i <= 30; ++i)
+        srt += QStringLiteral("%1\n00:00:00,%2 --> 00:00:00,%3\nLine %1\n\n")
+                   .arg(i)
+                   .arg(i * 30, 3, 10, QLatin1Char('0'))
+                   .arg(i * 30 + 20, 3, 10, QLatin1Char('0'))
+                   .toUtf8();
+    ASSERT_FALSE(testing_support::writeFile(docs + "/lesson.srt", srt).isEmpty());
+    QDir().mkpath(host.configDirectory());
+    ASSERT_FALSE(
+        testing_support::writeFile(host.configDirectory() + "/settings.json", R"({"click_key": "lesson"})").isEmpty());
+    ASSERT_TRUE(host.start()) << host.failure().toStdString();
+
+    // Three whole rows and the top of the fourth.
+    const PageGeometry page{host.windowGeometry().size()};
+    const QRect list = page.cueArea();
+    const QRect partlyShown = page.cueRow(3).intersected(list);
+    ASSERT_GT(partlyShown.height(), 10);
+    ASSERT_LT(partlyShown.height(), 120);
+    const QRect above(list.left(), list.top(), partlyShown.width(), partlyShown.top() - list.top());
+    // The cues are there once the first row's number is: something unlike the page is drawn 16
+    // to 36 pixels in from the list's left edge, where the tip text never reaches.
+    const auto cuesShown = [&] {
+        const QImage row = host.grab(QRect(list.topLeft(), QSize(40, 120)));
+        if (row.isNull()) return false;
+        for (int y = 0; y < row.height(); ++y)
+            for (int x = 16; x < 36; ++x)
+                if (row.pixel(x, y) != row.pixel(2, 2)) return true;
+        return false;
+    };
+    ASSERT_TRUE(e2e::waitFor(cuesShown, 20000)) << "no cues";
+    ASSERT_TRUE(host.waitUntilStill(list));
+    const QImage before = host.grab(above);
+    screenshot("cues-partly-shown-row-before");
+
+    host.click(partlyShown.center());
+    ASSERT_TRUE(e2e::waitFor([&] { return host.setting("click_key_lesson").toInt() == 4; }, 10000))
+        << "cue 4 was not played";
+    ASSERT_TRUE(host.waitUntilStill(list));
+    screenshot("cues-partly-shown-row-clicked");
+    EXPECT_TRUE(host.grab(above) == before) << "the list moved under the pointer";
+    ASSERT_TRUE(host.stop());
+    EXPECT_FALSE(host.errorOutput().contains("Unhandled Exception")) << host.errorOutput().toStdString();
 }
 
 E2E_AT_ANY_HOUR(CuesEndToEnd);

@@ -91,14 +91,14 @@ TEST_P(DesktopEndToEnd, ADroppedLessonIsImportedAndStudiedWithTheKeyboard) {
     // Right twice from nothing tapped: cue 1, then cue 2; Down plays cue 2 again.
     host.focus(host.windowId());
     host.key("Right");
-    ASSERT_TRUE(e2e::waitFor([&] { return e2e::setting(host, "click_key_Lesson").toInt() == 1; }, 10000));
+    ASSERT_TRUE(e2e::waitFor([&] { return host.setting("click_key_Lesson").toInt() == 1; }, 10000));
     host.key("Right");
-    ASSERT_TRUE(e2e::waitFor([&] { return e2e::setting(host, "click_key_Lesson").toInt() == 2; }, 10000));
+    ASSERT_TRUE(e2e::waitFor([&] { return host.setting("click_key_Lesson").toInt() == 2; }, 10000));
     const QImage beforeReplay = host.grab(videoArea);
     host.key("Down");
     // The cue plays again from its start and then the video pauses and holds still.
     ASSERT_TRUE(host.waitUntilStill(videoArea, beforeReplay, 15000));
-    EXPECT_EQ(e2e::setting(host, "click_key_Lesson").toInt(), 2);
+    EXPECT_EQ(host.setting("click_key_Lesson").toInt(), 2);
     ASSERT_TRUE(screenshot("desktop-2-keys"));
 
     ASSERT_TRUE(host.stop());
@@ -113,7 +113,7 @@ TEST_P(DesktopEndToEnd, AVideoNamedOnTheCommandLineIsImportedAndOpened) {
     ASSERT_TRUE(host.start(30000, {video})) << host.failure().toStdString();
     const QString copied = host.documentsDirectory() + "/第 1 课 lesson.MP4";
     ASSERT_TRUE(host.waitForConsoleLine("文件已复制到: " + copied)) << host.consoleLines().join('\n').toStdString();
-    EXPECT_TRUE(e2e::waitFor([&] { return e2e::setting(host, "click_key").toString() == "第 1 课 lesson"; }, 5000));
+    EXPECT_TRUE(e2e::waitFor([&] { return host.setting("click_key").toString() == "第 1 课 lesson"; }, 5000));
     ASSERT_TRUE(host.stop());
 
     // A missing file and a folder start the player all the same, and change nothing.
@@ -123,7 +123,7 @@ TEST_P(DesktopEndToEnd, AVideoNamedOnTheCommandLineIsImportedAndOpened) {
         ASSERT_TRUE(again.waitForConsoleLine("Found file in App Docs: " + copied));
         EXPECT_TRUE(again.stop());
         EXPECT_FALSE(again.consoleLines().join('\n').contains("复制文件时出错"));
-        EXPECT_EQ(e2e::setting(again, "click_key").toString(), "第 1 课 lesson");
+        EXPECT_EQ(again.setting("click_key").toString(), "第 1 课 lesson");
     }
 }
 

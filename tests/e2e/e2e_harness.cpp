@@ -159,22 +159,8 @@ QString HostSession::errorOutput() {
     return _errors;
 }
 
-bool HostSession::waitForConsoleLine(const QString& line, int timeoutMs) {
-    return waitForConsoleLine([&line](const QString& l) { return l == line; }, timeoutMs);
-}
-
-bool HostSession::waitForConsoleLine(const std::function<bool(const QString&)>& matches, int timeoutMs) {
-    return waitFor(
-        [&] {
-            _process.waitForReadyRead(20);
-            readOutput();
-            return std::any_of(_lines.begin(), _lines.end(), matches);
-        },
-        timeoutMs, 5);
-}
-
-QVariant setting(const HostSession& host, const QString& key) {
-    QFile file(host.configDirectory() + QStringLiteral("/settings.json"));
+QVariant HostSession::setting(const QString& key) const {
+    QFile file(configDirectory() + QStringLiteral("/settings.json"));
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray text = file.readAll();
     if (!text.contains(key.toUtf8())) return {};
@@ -190,6 +176,20 @@ QVariant setting(const HostSession& host, const QString& key) {
         return {};
     };
     return find(QJsonDocument::fromJson(text).object());
+}
+
+bool HostSession::waitForConsoleLine(const QString& line, int timeoutMs) {
+    return waitForConsoleLine([&line](const QString& l) { return l == line; }, timeoutMs);
+}
+
+bool HostSession::waitForConsoleLine(const std::function<bool(const QString&)>& matches, int timeoutMs) {
+    return waitFor(
+        [&] {
+            _process.waitForReadyRead(20);
+            readOutput();
+            return std::any_of(_lines.begin(), _lines.end(), matches);
+        },
+        timeoutMs, 5);
 }
 
 std::optional<QByteArray> HostSession::xdotool(const QStringList& args) const {

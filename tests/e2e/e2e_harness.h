@@ -58,6 +58,9 @@ public:
 
     QString documentsDirectory() const { return _home + QStringLiteral("/data/TessaPlayer/Documents"); }
     QString configDirectory() const { return _home + QStringLiteral("/config/TessaPlayer"); }
+    // The value stored under `key` in the settings file (settings.json in the config
+    // directory), or an invalid value.
+    QVariant setting(const QString& key) const;
 
     // Standard output, line by line (the console), and standard error, as read so far.
     QStringList consoleLines();
@@ -108,9 +111,6 @@ private:
     QStringList _lines;
     QString _errors;
 };
-
-// The value the host's settings file holds under `key`, or an invalid value.
-QVariant setting(const HostSession& host, const QString& key);
 
 // Polls `done` (turning nothing else) until it holds or the time is up.
 bool waitFor(const std::function<bool()>& done, int timeoutMs, int pollMs = 50);

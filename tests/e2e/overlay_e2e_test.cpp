@@ -1,7 +1,8 @@
 // The controls over the video in the real TessaHost, driven with real pointer input: a click
 // hides and shows the bars, a double click pauses and plays, a drag seeks where the bubble said,
-// the lock holds. The video is one ffmpeg makes: a flat grey whose brightness steps up once a
-// second, so the frame on the screen tells which second is shown.
+// the lock holds, and a control that is not shown takes no click. The video is one ffmpeg
+// makes: a flat grey whose brightness steps up once a second, so the frame on the screen tells
+// which second is shown.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -53,6 +54,10 @@ protected:
     const QPoint topStrip{450, 2};       // under the top bar's darkest edge
     const QPoint bottomStrip{450, 334};  // under the bottom bar's darkest edge
     const QPoint lockIcon{12, 169};
+    // On the bottom bar: the play button at its left end, the slider's track at two thirds of
+    // the video.
+    const QPoint playButton{21, 318};
+    const QPoint sliderTrack{300, 318};
 
     void SetUp() override {
         EndToEndTest::SetUp();
@@ -167,6 +172,47 @@ TEST_P(OverlayEndToEnd, ClickDoubleClickDragAndLock) {
     EXPECT_TRUE(staysStill(800));
     EXPECT_EQ(shownSecond(), 5);
     EXPECT_TRUE(barsHidden());
+    host->click(lockIcon);
+    EXPECT_TRUE(e2e::waitFor([&] { return barsShown(); }, 3000));
+}
+
+TEST_P(OverlayEndToEnd, HiddenControlsTakeNoClicks) {
+    ASSERT_TRUE(e2e::waitFor([&] { return barsShown(); }, 20000)) << "no video with bars";
+    host->click(centre);
+    ASSERT_TRUE(e2e::waitFor([&] { return barsHidden(); }, 3000));
+
+    // The hidden padlock: the click is a tap on the video, which shows the bars and locks
+    // nothing, so a double click still pauses. The bars shown while playing go again by
+    // themselves.
+    host->click(lockIcon);
+    ASSERT_TRUE(e2e::waitFor([&] { return barsShown(); }, 3000)) << "the click did not reach the video";
+    screenshot("overlay-e2e-hidden-padlock-clicked");
+    doubleClick(centre);
+    ASSERT_TRUE(e2e::waitFor([&] { return staysStill(); }, 4000)) << "locked: a double click did not pause";
+    ASSERT_TRUE(e2e::waitFor([&] { return barsHidden(); }, 5000));
+    const int second = shownSecond();
+
+    // The hidden play button: the bars show, the video stays paused.
+    host->click(playButton);
+    ASSERT_TRUE(e2e::waitFor([&] { return barsShown(); }, 3000)) << "the click did not reach the video";
+    EXPECT_TRUE(staysStill()) << "the hidden play button played";
+
+    // The hidden slider: the bars show, nothing is sought.
+    host->click(centre);
+    ASSERT_TRUE(e2e::waitFor([&] { return barsHidden(); }, 3000));
+    host->click(sliderTrack);
+    ASSERT_TRUE(e2e::waitFor([&] { return barsShown(); }, 3000)) << "the click did not reach the video";
+    EXPECT_TRUE(staysStill(800)) << "the hidden slider sought";
+    EXPECT_EQ(shownSecond(), second);
+
+    // Locked, the slider under the hidden bar seeks nothing either.
+    host->click(lockIcon);
+    ASSERT_TRUE(e2e::waitFor([&] { return barsHidden(); }, 3000));
+    host->click(sliderTrack);
+    EXPECT_TRUE(staysStill(800)) << "the slider sought while locked";
+    EXPECT_EQ(shownSecond(), second);
+    EXPECT_TRUE(barsHidden());
+    screenshot("overlay-e2e-locked-slider-clicked");
     host->click(lockIcon);
     EXPECT_TRUE(e2e::waitFor([&] { return barsShown(); }, 3000));
 }

@@ -72,10 +72,10 @@ TEST_P(RecordsEndToEnd, NotAVideoLowerCaseDeleteAnotherAndAGoneRecord) {
     ASSERT_TRUE(host.waitForConsoleLine("文件已复制到: " + docs + "/lesson.srt"));
     e2e::importThroughTheDialog(host, 0, other);
     ASSERT_TRUE(host.waitForConsoleLine("文件已复制到: " + docs + "/other.mp4"));
-    ASSERT_TRUE(e2e::waitFor([&] { return e2e::setting(host, "click_key").toString() == "other"; }, 5000));
+    ASSERT_TRUE(e2e::waitFor([&] { return host.setting("click_key").toString() == "other"; }, 5000));
     ASSERT_TRUE(host.waitUntilStill(page.cueArea()));
     host.click(page.cueRow(1).center());
-    ASSERT_TRUE(e2e::waitFor([&] { return e2e::setting(host, "click_key_other").toInt() == 2; }, 5000));
+    ASSERT_TRUE(e2e::waitFor([&] { return host.setting("click_key_other").toInt() == 2; }, 5000));
 
     // "记录" lists the three, ".mp4" among them. Hold "lesson" and confirm: its files go, the
     // open lesson stays remembered.
@@ -98,8 +98,8 @@ TEST_P(RecordsEndToEnd, NotAVideoLowerCaseDeleteAnotherAndAGoneRecord) {
     ASSERT_TRUE(host.waitForConsoleLine("文件删除成功: " + docs + "/lesson.srt"));
     EXPECT_FALSE(QFile::exists(docs + "/lesson.MP4"));
     ASSERT_TRUE(host.waitUntilStill(QRect()));
-    EXPECT_EQ(e2e::setting(host, "click_key").toString(), "other");
-    EXPECT_EQ(e2e::setting(host, "click_key_other").toInt(), 2);
+    EXPECT_EQ(host.setting("click_key").toString(), "other");
+    EXPECT_EQ(host.setting("click_key_other").toInt(), 2);
 
     // The sheet still lists "lesson": a tap on it says the video cannot be played and changes
     // nothing.
@@ -107,7 +107,7 @@ TEST_P(RecordsEndToEnd, NotAVideoLowerCaseDeleteAnotherAndAGoneRecord) {
     ASSERT_TRUE(host.waitForConsoleLine("无法播放: " + docs + "/lesson.MP4"));
     ASSERT_TRUE(host.waitUntilStill(QRect()));
     ASSERT_TRUE(screenshot("records-3-gone"));
-    EXPECT_EQ(e2e::setting(host, "click_key").toString(), "other");
+    EXPECT_EQ(host.setting("click_key").toString(), "other");
     ASSERT_TRUE(host.stop());
     EXPECT_FALSE(host.errorOutput().contains("Unhandled Exception")) << host.errorOutput().toStdString();
 

@@ -100,6 +100,44 @@ TEST_F(CueList, ATapAndALongPressTellTheRow) {
     EXPECT_EQ(taps.at(1).at(0).toInt(), 4);
 }
 
+TEST_F(CueList, ATapLeavesTheListWhereItStands) {
+    // 500 high: four rows and 20 pixels of a fifth.
+    CueListView list;
+    list.resize(400, 500);
+    list.setSubtitles(cues(20));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_EQ(list.viewport()->height(), 500);
+    QSignalSpy taps(&list, &CueListView::tapped);
+    struct Case {
+        const char* name;
+        int offset;  // where the list is scrolled to
+        int y;       // where the tap lands in the list
+        int row;
+    };
+    const Case cases[] = {
+        {"the partly shown row at the bottom", 0, 490, 4},
+        {"the partly shown row at the top", 100, 10, 0},
+        {"the partly shown rows at both ends", 150, 495, 5},
+        {"a whole row", 120, 200, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.verticalScrollBar()->setValue(c.offset);
+        taps.clear();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(200, c.y));
+        ASSERT_EQ(taps.size(), 1);
+        EXPECT_EQ(taps.at(0).at(0).toInt(), c.row);
+        EXPECT_EQ(list.verticalScrollBar()->value(), c.offset);
+    }
+    // Moving through the rows with the keyboard still brings the new row into view.
+    list.verticalScrollBar()->setValue(0);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(200, 490));
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_EQ(list.currentIndex().row(), 5);
+    EXPECT_EQ(list.verticalScrollBar()->value(), 6 * 120 - 500);
+}
+
 TEST_F(CueList, RowsPaintTheirTextAsWrittenAndOnlyWhenShown) {
     // Markup-like cue text is drawn as it stands: the painted row differs from one whose text
     // is what a markup reading would leave.

@@ -114,7 +114,7 @@ TEST_F(Bars, FadesReverseFromTheirCurrentOpacity) {
     EXPECT_DOUBLE_EQ(fade->currentOpacity(), 1.0);
     ASSERT_TRUE(BarsWindow::settled(w.bottomState->fade()));
     EXPECT_DOUBLE_EQ(w.bottomState->fade()->currentOpacity(), 0.0);
-    // A hidden bar's controls still take clicks.
+    // A hidden bar keeps its place and its controls.
     EXPECT_TRUE(w.bottomState->fullScreenButton()->isVisible());
     EXPECT_TRUE(w.bottomState->fullScreenButton()->isEnabled());
 }
@@ -150,11 +150,13 @@ TEST_F(Bars, LockHidesBarsAndNewBarsStartHiddenWhileLocked) {
     QTest::mouseClick(w.lockState->button(), Qt::LeftButton);
     EXPECT_FALSE(app::lockState);
     EXPECT_EQ(w.lockState->button()->glyph(), toolkit::Glyph::lockOpenOutline);
-    // A faded-out padlock still takes presses.
+    // A faded-out padlock takes no press: the pointer goes through it to what lies beneath.
     w.lock.opacityCallback(false);
-    ASSERT_TRUE(BarsWindow::settled(w.lockState->fade()));
-    QTest::mouseClick(w.lockState->button(), Qt::LeftButton);
-    EXPECT_TRUE(app::lockState);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    QTest::mouseClick(w.window.windowHandle(), Qt::LeftButton, {},
+                      w.lockState->button()->mapTo(&w.window, w.lockState->button()->rect().center()));
+    EXPECT_FALSE(app::lockState);
+    EXPECT_EQ(w.lockChanges, 2);
     app::lockState = false;
 }
 

@@ -1,15 +1,22 @@
 // The page's video area with the overlay: bars made once, the gesture layer made anew when the
 // area turns from the indicator to a video, nothing deleted by a rebuild.
 #include <toolkit/circular_progress_indicator.h>
+#include <toolkit/gesture_recognizer.h>
+#include <toolkit/icon_button.h>
 #include <toolkit/opacity_fade.h>
+#include <toolkit/slider.h>
 #include <toolkit/texture_view.h>
 
 #include <QTest>
 
 #include "overlay_fixture.h"
 #include "video/page_window.h"
+#include "widget/lock_icon.h"
+#include "widget/video_player_bottom.h"
+#include "widget/video_player_button.h"
 #include "widget/video_player_gestures.h"
 #include "widget/video_player_page.h"
+#include "widget/video_player_slider.h"
 
 using app::VideoPlayerUtils;
 using app::detail::VideoPlayerPageState;
@@ -37,7 +44,18 @@ protected:
         finish(VideoPlayerUtils::playVideo(path));
         settle();
     }
+    void TearDown() override {
+        app::lockState = false;
+        ControllerFixture::TearDown();
+    }
 };
+
+// A click as the pointer gives it: through the window at the middle of `control`, so the widget
+// found under the pointer gets it, whichever that is.
+void clickOn(PageWindow& page, const QWidget* control) {
+    QTest::mouseClick(page.window.windowHandle(), Qt::LeftButton, {},
+                      control->mapTo(&page.window, control->rect().center()));
+}
 
 TEST_F(PageVideoArea, TheOverlayComesWithTheFirstOpenAndStaysTheSame) {
     PageWindow page;
@@ -159,6 +177,65 @@ TEST_F(PageVideoArea, APageTakenDownWithATimerPending) {
     }
     runUntil([] { return false; }, 50);
     EXPECT_FALSE(app::lockState);
+}
+
+TEST_F(PageVideoArea, AClickOnAHiddenControlIsATapOnTheVideo) {
+    PageWindow page;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.window));
+    openVideo(QStringLiteral("/videos/a.MP4"));
+    ASSERT_EQ(VideoPlayerUtils::state(), app::VideoPlayerState::playing);
+    auto* layer = page.layer()->state();
+    const auto [top, lock, bottom] = page.overlay();
+    ASSERT_TRUE(runUntil([&] { return bottom->slider()->_thumbImage.has_value(); }, 3000));
+    const std::pair<const char*, QWidget*> controls[] = {{"padlock", lock->button()},
+                                                         {"play button", bottom->playButton()},
+                                                         {"slider", bottom->slider()->slider()},
+                                                         {"full-screen button", bottom->fullScreenButton()}};
+    for (const auto& [name, control] : controls) {
+        SCOPED_TRACE(name);
+        layer->_onTap();
+        ASSERT_DOUBLE_EQ(bottom->_opacity, 0.0);
+        clickOn(page, control);
+        // The layer took the click: it waits to see whether a second one follows.
+        fire(layer->recognizer()->tapTimer());
+        EXPECT_DOUBLE_EQ(top->_opacity, 1.0);
+        EXPECT_DOUBLE_EQ(lock->_opacity, 1.0);
+        EXPECT_DOUBLE_EQ(bottom->_opacity, 1.0);
+        settle();
+        EXPECT_FALSE(app::lockState);
+        EXPECT_EQ(VideoPlayerUtils::state(), app::VideoPlayerState::playing);
+        EXPECT_EQ(engine.count(QStringLiteral("seekTo")), 0);
+    }
+}
+
+TEST_F(PageVideoArea, WhileLockedOnlyThePadlockTakesClicks) {
+    PageWindow page;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.window));
+    openVideo(QStringLiteral("/videos/a.MP4"));
+    auto* layer = page.layer()->state();
+    const auto [top, lock, bottom] = page.overlay();
+    ASSERT_TRUE(runUntil([&] { return bottom->slider()->_thumbImage.has_value(); }, 3000));
+
+    clickOn(page, lock->button());
+    ASSERT_TRUE(app::lockState);
+    const std::pair<const char*, QWidget*> controls[] = {{"play button", bottom->playButton()},
+                                                         {"slider", bottom->slider()->slider()},
+                                                         {"full-screen button", bottom->fullScreenButton()}};
+    for (const auto& [name, control] : controls) {
+        SCOPED_TRACE(name);
+        clickOn(page, control);
+        // The click went to the layer, which does nothing while locked.
+        fire(layer->recognizer()->tapTimer());
+        settle();
+        EXPECT_TRUE(app::lockState);
+        EXPECT_DOUBLE_EQ(top->_opacity, 0.0);
+        EXPECT_DOUBLE_EQ(bottom->_opacity, 0.0);
+        EXPECT_EQ(VideoPlayerUtils::state(), app::VideoPlayerState::playing);
+        EXPECT_EQ(engine.count(QStringLiteral("seekTo")), 0);
+    }
+    clickOn(page, lock->button());
+    EXPECT_FALSE(app::lockState);
+    EXPECT_DOUBLE_EQ(bottom->_opacity, 1.0);
 }
 
 }  // namespace

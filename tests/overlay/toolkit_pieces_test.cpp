@@ -7,6 +7,7 @@
 #include <toolkit/text_line.h>
 
 #include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -132,12 +133,60 @@ TEST(OpacityFade, ReversesFromTheOpacityInForce) {
     EXPECT_LT(fade.currentOpacity(), 1.0);
     ASSERT_TRUE(runUntil([&] { return !fade.isFading(); }, 2000));
     EXPECT_DOUBLE_EQ(effect->opacity(), 1.0);
-    // Hidden, the widget keeps its place and its input.
+    // Hidden, the widget keeps its place.
     fade.fadeTo(false);
     ASSERT_TRUE(runUntil([&] { return !fade.isFading(); }, 2000));
     EXPECT_DOUBLE_EQ(effect->opacity(), 0.0);
     EXPECT_TRUE(widget.isVisible());
     EXPECT_TRUE(widget.isEnabled());
+}
+
+// A widget that takes presses, and counts them.
+struct PressTaker : QWidget {
+    using QWidget::QWidget;
+    int presses = 0;
+    void mousePressEvent(QMouseEvent* event) override {
+        ++presses;
+        event->accept();
+    }
+};
+
+TEST(OpacityFade, AFadedOutWidgetLetsThePointerThroughToWhatLiesBeneath) {
+    QWidget window;
+    window.resize(200, 100);
+    auto* beneath = new PressTaker(&window);
+    beneath->setGeometry(window.rect());
+    auto* control = new PressTaker(&window);
+    control->setGeometry(0, 0, 100, 100);
+    auto* startsHidden = new PressTaker(&window);
+    startsHidden->setGeometry(100, 0, 100, 100);
+    toolkit::OpacityFade fade(control, 1.0, std::chrono::milliseconds(250));
+    toolkit::OpacityFade hiddenFade(startsHidden, 0.0, std::chrono::milliseconds(250));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Through the window, as the pointer comes: the widget under it is looked up.
+    const auto click = [&](QPoint at) { QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at); };
+
+    click({50, 50});
+    EXPECT_EQ(control->presses, 1);
+    // From the start of the fade out, not only at its end.
+    fade.fadeTo(false);
+    ASSERT_TRUE(fade.isFading());
+    click({50, 50});
+    EXPECT_EQ(control->presses, 1);
+    EXPECT_EQ(beneath->presses, 1);
+    // Fading in, it takes presses again.
+    fade.fadeTo(true);
+    click({50, 50});
+    EXPECT_EQ(control->presses, 2);
+    EXPECT_EQ(beneath->presses, 1);
+    // A fade made hidden lets the pointer through from the start.
+    click({150, 50});
+    EXPECT_EQ(startsHidden->presses, 0);
+    EXPECT_EQ(beneath->presses, 2);
+    hiddenFade.fadeTo(true);
+    click({150, 50});
+    EXPECT_EQ(startsHidden->presses, 1);
 }
 
 TEST(OpacityFade, AWidgetGoneMidFadeIsNoProblem) {
