@@ -179,7 +179,7 @@ QCoro::Task<> VideoPlayerPageState::_changeVideo(std::optional<QString> given) {
     }
     Console::writeLine(QStringLiteral("视频路径 ") + path + QStringLiteral(" "));
     // The video plays from where it was picked while the copy runs.
-    _openFailed = false;
+    if (self) self->_openFailed = false;
     tessa::unawaited(VideoPlayerUtils::playVideo(path));
     try {
         // Finding where to copy to is part of the copy: its failure is one too, so the
