@@ -3,14 +3,20 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app_delegate.h"
 #include "main_window.h"
 
 namespace {
+
+// How long a closed window's process waits for the workers still running: copies give up at
+// once when the application quits, but a read can hang on a file system that does not answer.
+constexpr int kWorkerGraceMilliseconds = 3000;
 
 // SIGTERM and SIGINT close the window like the user would, so settings are flushed
 // on the normal way out. The handler only writes a byte; the event loop does the rest.
@@ -54,5 +60,12 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "TessaHost: %s\n", error.what());
         return 1;
     }
-    return application.exec();
+    const int code = application.exec();
+    // The settings were written when the application quit. A worker that still does not end
+    // must not keep the process alive once the window is closed.
+    if (!QThreadPool::globalInstance()->waitForDone(kWorkerGraceMilliseconds)) {
+        std::fflush(stdout);
+        std::_Exit(code);
+    }
+    return code;
 }

@@ -1,27 +1,58 @@
 #include "widget/srt_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tessa/engine/off_thread.h>
+#include <unistd.h>
 
 #include <QFile>
-
-#include "widget/srt_parser.h"
+#include <cerrno>
+#include <cstring>
 
 namespace app {
 
 namespace {
 
-SrtParseError tooLarge(const QString& path) {
-    return SrtParseError(0, "subtitle file too large (over " + std::to_string(kMaxSubtitleFileSize / (1024 * 1024)) +
-                                " MiB): " + path.toStdString());
+SubtitleFileRefused tooLarge(const QString& path) {
+    return SubtitleFileRefused(SubtitleFileRefused::Reason::tooLarge,
+                               "subtitle file too large (over " + std::to_string(kMaxSubtitleFileSize / (1024 * 1024)) +
+                                   " MiB): " + path.toStdString());
+}
+
+SubtitleFileRefused cannotRead(const QString& path, const std::string& why) {
+    return SubtitleFileRefused(SubtitleFileRefused::Reason::cannotOpen,
+                               "cannot read " + path.toStdString() + ": " + why);
+}
+
+// Opens `path` for reading if it is a regular file. The open does not block: a FIFO without a
+// writer would hold the pool thread, and the process with it, for good.
+int openRegular(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw cannotRead(path, std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw SubtitleFileRefused(SubtitleFileRefused::Reason::notRegularFile,
+                                  "not a regular file: " + path.toStdString());
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw cannotRead(path, std::strerror(error));
+    }
+    return fd;
 }
 
 std::vector<Subtitle> readAndParse(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw SrtParseError(0, "cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+    const int fd = openRegular(path);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw cannotRead(path, file.errorString().toStdString());
+    }
     // A file picked by mistake may be huge: refuse it before reading it. The parse reads at
-    // most one byte past the limit, which also catches a file that grows, or one whose size
-    // the system does not tell.
+    // most one byte past the limit, which also catches a file that grows meanwhile.
     if (file.size() > kMaxSubtitleFileSize) throw tooLarge(path);
     try {
         return parseSrt(file, path, kMaxSubtitleFileSize);

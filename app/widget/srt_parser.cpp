@@ -299,7 +299,7 @@ public:
             // A character cut off by the end of the piece is judged once it is whole.
             if (_end - p < 4 && !_complete) throw NeedMoreBytes{};
             const int length = utf8CharLength(p, _end);
-            if (length == 0) throw SrtParseError(_number, "not valid UTF-8");
+            if (length == 0) throw SrtEncodingError(_number);
             p += length;
         }
         if (!_complete) throw NeedMoreBytes{};

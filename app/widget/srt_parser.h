@@ -24,6 +24,12 @@ private:
     qint64 _line;
 };
 
+// A subtitle file whose bytes are not valid UTF-8; `line()` is the line they are on.
+class SrtEncodingError : public SrtParseError {
+public:
+    explicit SrtEncodingError(qint64 line) : SrtParseError(line, "not valid UTF-8") {}
+};
+
 // Parses the bytes of a whole subtitle file: UTF-8 (a leading byte-order mark is dropped),
 // lines ended by LF, CR LF or a lone CR, each cue an index line, a time line, its text lines
 // up to the first empty line, and one empty line. All or nothing: throws SrtParseError at

@@ -39,6 +39,13 @@ VideoPlayerBottomState::VideoPlayerBottomState(const VideoPlayerBottom* widget)
     _row->addSpacing(5);
     _row->addWidget(_fullScreenButton, 0, Qt::AlignVCenter);
     _row->addSpacing(10);
+    // The total time follows the open video: a state report comes with every open that
+    // succeeds, whether or not the page rebuilds this bar afterwards.
+    VideoPlayerUtils::statusListener(this, [this](VideoPlayerState) { build(); });
+}
+
+VideoPlayerBottomState::~VideoPlayerBottomState() {
+    VideoPlayerUtils::removeStatusListener(this);
 }
 
 void VideoPlayerBottomState::build() {

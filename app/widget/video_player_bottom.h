@@ -26,6 +26,7 @@ class VideoPlayerBottomState : public VideoPlayerBarState {
     Q_OBJECT
 public:
     explicit VideoPlayerBottomState(const VideoPlayerBottom* widget);
+    ~VideoPlayerBottomState() override;
     void build() override;
 
     toolkit::TextLine* totalTime() const { return _totalTime; }

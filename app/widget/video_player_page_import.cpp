@@ -4,6 +4,9 @@
 #include <toolkit/bottom_sheet.h>
 #include <toolkit/navigator.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/console.h"
 #include "platform/documents_directory.h"
 #include "platform/file_picker.h"
@@ -22,10 +25,14 @@ namespace {
 const QString kImportVideo = QStringLiteral("导入视频");
 const QString kImportSubtitle = QStringLiteral("导入字幕");
 
-// Where an imported file goes: the documents directory, "/" and the text after the picked
-// path's last "/".
+// The text after a path's last "/".
+QString fileNameOf(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// Where an imported file goes: the documents directory, "/" and the picked file's name.
 QString targetIn(const QString& documents, const QString& picked) {
-    return documents + QLatin1Char('/') + picked.mid(picked.lastIndexOf(QLatin1Char('/')) + 1);
+    return documents + QLatin1Char('/') + fileNameOf(picked);
 }
 
 // The path of the last listed file whose base name is `name`, or none.
@@ -40,6 +47,57 @@ std::optional<QString> lastNamed(const std::vector<FileDataModel>& files, const 
 
 QString currentErrorText() {
     return tessa::describeError(std::current_exception());
+}
+
+// Why a copy failed, in a few words for the user.
+QString copyFailureReason(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const FileSystemError& failure) {
+        switch (failure.osError()) {
+            case 0:
+                break;
+            case ENOSPC:
+            case EDQUOT:
+                return QStringLiteral("磁盘空间不足");
+            case EACCES:
+            case EPERM:
+                return QStringLiteral("没有权限");
+            case EROFS:
+                return QStringLiteral("磁盘只读");
+            case ENOENT:
+                return QStringLiteral("文件不存在");
+            case EIO:
+                return QStringLiteral("读写出错");
+            default:
+                return QString::fromLocal8Bit(std::strerror(failure.osError()));
+        }
+    } catch (...) {
+    }
+    return tessa::describeError(error);
+}
+
+// Why a subtitle file was refused, for the user: where a cue breaks the layout, by its line.
+QString subtitleFailure(const std::exception_ptr& error, const QString& path) {
+    const QString prefix = QStringLiteral("字幕无法读取: ");
+    try {
+        std::rethrow_exception(error);
+    } catch (const SubtitleFileRefused& refused) {
+        switch (refused.reason()) {
+            case SubtitleFileRefused::Reason::notRegularFile:
+                return prefix + fileNameOf(path) + QStringLiteral(" 不是普通文件");
+            case SubtitleFileRefused::Reason::tooLarge:
+                return prefix + QStringLiteral("文件超过 %1 MiB").arg(kMaxSubtitleFileSize / (1024 * 1024));
+            case SubtitleFileRefused::Reason::cannotOpen:
+                break;
+        }
+    } catch (const SrtEncodingError& encoding) {
+        return prefix + QStringLiteral("第 %1 行不是 UTF-8 编码").arg(encoding.line());
+    } catch (const SrtParseError& parse) {
+        if (parse.line() > 0) return prefix + QStringLiteral("第 %1 行格式不对").arg(parse.line());
+    } catch (...) {
+    }
+    return prefix + QStringLiteral("打不开 ") + fileNameOf(path);
 }
 
 // The files of `directory` whose path ends in `extension`, in the order of the listing. Touches
@@ -91,19 +149,37 @@ void VideoPlayerPageState::_showImportSheet() {
 
 QCoro::Task<> VideoPlayerPageState::_changeVideo(std::optional<QString> given) {
     QPointer<VideoPlayerPageState> self = this;
-    // The old video goes; the page is not rebuilt here.
+    // The old video goes; the page is not rebuilt here. An import that never starts an open
+    // puts it back, unless something set a new view meanwhile: the controls stay with the
+    // video that goes on playing.
+    const QPointer<QWidget> viewBefore = playerView;
     playerView = nullptr;
+    auto putViewBack = [self, viewBefore] {
+        if (!self || self->playerView || !viewBefore) return;
+        self->playerView = viewBefore;
+        self->build();
+    };
     EasyLoading::show();
     std::optional<QString> picked = std::move(given);
     if (!picked) picked = co_await FilePicker::pickFile(videoExtension);
     if (!picked) {
+        putViewBack();
         EasyLoading::dismiss();
         co_return;
     }
     const QString path = *picked;
+    // Only regular files: a FIFO would hold the open and the copy for good, a device would be
+    // copied until the disk is full.
+    if (co_await FileSystem::instance().isSpecialFile(path)) {
+        if (self)
+            toolkit::showTransientMessage(self, QStringLiteral("无法导入 %1: 不是普通文件").arg(fileNameOf(path)));
+        putViewBack();
+        EasyLoading::dismiss();
+        co_return;
+    }
     Console::writeLine(QStringLiteral("视频路径 ") + path + QStringLiteral(" "));
     // The video plays from where it was picked while the copy runs.
-    _openFailed = false;
+    if (self) self->_openFailed = false;
     tessa::unawaited(VideoPlayerUtils::playVideo(path));
     try {
         // Finding where to copy to is part of the copy: its failure is one too, so the
@@ -119,6 +195,10 @@ QCoro::Task<> VideoPlayerPageState::_changeVideo(std::optional<QString> given) {
         EasyLoading::dismiss();
     } catch (...) {
         Console::writeLine(QStringLiteral("复制文件时出错: ") + currentErrorText());
+        // The video plays, but will not come back at the next start: say so.
+        if (self)
+            toolkit::showTransientMessage(self,
+                                          QStringLiteral("视频未保存: ") + copyFailureReason(std::current_exception()));
         EasyLoading::dismiss();
     }
     // A second dismissal right after the first restarts its fade-out.
@@ -137,12 +217,13 @@ QCoro::Task<> VideoPlayerPageState::_changeVideoSubtitle(QPointer<QWidget> conte
     if (picked) {
         const QString path = *picked;
         Console::writeLine(QStringLiteral("视频字幕路径 ") + path + QStringLiteral(" "));
-        // A file that does not parse leaves the cues and is not copied; its error surfaces
-        // as the operation's own, after the overlay is gone.
+        // A file that does not parse leaves the cues and is not copied; the user is told why,
+        // and its error surfaces as the operation's own, after the overlay is gone.
         std::vector<Subtitle> cues;
         try {
             cues = co_await parseSrtFile(path);
         } catch (...) {
+            if (self) toolkit::showTransientMessage(self, subtitleFailure(std::current_exception(), path));
             EasyLoading::dismiss();
             throw;
         }
@@ -193,7 +274,14 @@ QCoro::Task<> VideoPlayerPageState::_openVideoByName(QString name, QString path,
         Console::writeLine(QStringLiteral("老哥无字幕"));
         co_return;
     }
-    std::vector<Subtitle> cues = co_await parseSrtFile(*subtitlePath);
+    std::vector<Subtitle> cues;
+    try {
+        cues = co_await parseSrtFile(*subtitlePath);
+    } catch (...) {
+        // The video plays on with the cues it had; the user is told why the file was refused.
+        if (self) toolkit::showTransientMessage(self, subtitleFailure(std::current_exception(), *subtitlePath));
+        throw;
+    }
     if (!self) co_return;
     subtitles = std::move(cues);
     build();

@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <memory>
 
+#include "platform/documents_directory.h"
+#include "platform/file_system.h"
 #include "utils/video_player_utils.h"
 #include "widget/video_player_page.h"
 
@@ -28,6 +30,16 @@ std::optional<QString> commandLineFile() {
     for (const QString& argument : arguments)
         if (argument != QLatin1String("--")) return QFileInfo(argument).absoluteFilePath();
     return std::nullopt;
+}
+
+// Clears the documents directory of the temporaries that copies of a killed player left there.
+// Nothing to tell the user when it cannot: they are hidden and never listed.
+QCoro::Task<> removeImportLeftovers() {
+    try {
+        const QString documents = co_await DocumentsDirectory::getApplicationDocumentsDirectory();
+        co_await FileSystem::instance().removeLeftovers(documents);
+    } catch (...) {
+    }
 }
 
 // Completes with the controller's next open result. Subscribed before the open starts, so the
@@ -52,6 +64,8 @@ private:
 QCoro::Task<> VideoPlayerPageState::_start() {
     QPointer<VideoPlayerPageState> self = this;
     const std::optional<QString> file = commandLineFile();
+    co_await removeImportLeftovers();
+    if (!self) co_return;
     co_await dealStart();
     if (!self || !file) co_return;
     const QStringList paths(*file);

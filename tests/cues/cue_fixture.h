@@ -68,6 +68,8 @@ public:
         removed << path;
         co_return;
     }
+    QCoro::Task<bool> isSpecialFile(QString) override { co_return false; }
+    QCoro::Task<> removeLeftovers(QString) override { co_return; }
 };
 
 inline const QString kDocuments = QStringLiteral("/docs");

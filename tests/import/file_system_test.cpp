@@ -1,9 +1,12 @@
-// The real file seams on temporary folders: copying (also onto itself, and when it fails),
-// listing, existence and removal.
+// The real file seams on temporary folders: copying (also onto itself, and when it fails, and
+// of what is no regular file), listing, existence and removal, and the clean-up of what killed
+// copies left behind.
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <tessa/engine/unawaited.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <csignal>
@@ -123,6 +126,116 @@ TEST_F(RealFiles, AWriteThatFailsHalfWayKeepsTheOldTargetAndNoPartialFile) {
     EXPECT_EQ(readFile(path("docs/big.MP4")), "the old copy");
     EXPECT_EQ(QDir(path("docs")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"big.MP4"});
+}
+
+// What is no regular file is never read: a FIFO nobody writes to would hold the copy, and the
+// process, for good; a device behind an innocent name would be copied until the disk is full.
+struct SpecialCase {
+    const char* name;
+    QString fileName;
+    std::function<void(const QString& path)> make;
+};
+
+class SpecialFiles : public RealFiles, public ::testing::WithParamInterface<SpecialCase> {};
+
+TEST_P(SpecialFiles, AreToldAndRefusedWithoutBeingRead) {
+    const SpecialCase& c = GetParam();
+    const QString source = path(c.fileName);
+    c.make(source);
+    QDir().mkpath(path("docs"));
+
+    bool special = false;
+    auto check = [&](QString p) -> QCoro::Task<> { special = co_await fs->isSpecialFile(p); };
+    ASSERT_FALSE(testing_support::finish(check(source))->error);
+    EXPECT_TRUE(special);
+
+    std::exception_ptr error = copy(source, path("docs/") + c.fileName);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(tessa::describeError(error).contains("not a regular file"))
+        << tessa::describeError(error).toStdString();
+    EXPECT_TRUE(QDir(path("docs")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SpecialFiles,
+    ::testing::Values(SpecialCase{"Fifo", "x.MP4", [](const QString& p) { makeFifo(p); }},
+                      SpecialCase{"FifoSubtitles", "x.srt", [](const QString& p) { makeFifo(p); }},
+                      SpecialCase{"DeviceBehindASymlink", "zero.MP4",
+                                  [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }},
+                      SpecialCase{"Folder", "folder.MP4", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RealFiles, RegularAndMissingFilesAreNotSpecial) {
+    writeFile(path("a.MP4"), "x");
+    ASSERT_TRUE(QFile::link(path("a.MP4"), path("link.MP4")));
+    for (const QString& p : {path("a.MP4"), path("link.MP4"), path("missing.MP4")}) {
+        std::optional<bool> special;
+        auto check = [&]() -> QCoro::Task<> { special = co_await fs->isSpecialFile(p); };
+        testing_support::finish(check());
+        EXPECT_EQ(special, false) << p.toStdString();
+    }
+}
+
+// The temporary name does not grow with the file's: every name the folder takes can be imported.
+TEST_F(RealFiles, NamesUpToTheLongestTheFolderTakesAreCopied) {
+    QDir().mkpath(path("docs"));
+    for (const int bytes : {242, 243, 250, 255}) {
+        const QString name = QString(bytes - 4, QLatin1Char('x')) + QStringLiteral(".MP4");
+        writeFile(path(name), "bytes");
+        EXPECT_FALSE(copy(path(name), path("docs/") + name)) << bytes;
+        EXPECT_EQ(readFile(path("docs/") + name), "bytes") << bytes;
+    }
+    // No temporary stayed behind.
+    EXPECT_EQ(QDir(path("docs")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 4);
+}
+
+// At start, temporaries of copies that a killed player left go; what another player may be
+// writing now (younger than this process, or held by its copy) stays, and so does everything
+// that is not of the temporary naming.
+TEST_F(RealFiles, LeftoversOfKilledCopiesGoAndNothingElse) {
+    const QDateTime longAgo(QDate(2001, 1, 1), QTime(12, 0), Qt::UTC);
+    struct Entry {
+        QString name;
+        bool old;
+        bool gone;
+    };
+    const std::vector<Entry> entries{
+        {".tessa-import-Ab3xY9", true, true},
+        {".Lesson 1.MP4.part-Zq81Lm", true, true},  // the naming of earlier versions
+        {".第一课.srt.part-000000", true, true},
+        {".tessa-import-Fresh1", false, false},  // younger than this process
+        {".x.MP4.part-Fresh2", false, false},
+        {"Lesson 1.MP4", true, false},
+        {".tessa-import-Ab3", true, false},  // not of the naming
+        {".tessa-import-Ab3xY9x", true, false},
+        {"tessa-import-Ab3xY9", true, false},
+        {".part-Ab3xY9", true, false},
+        {".tessa-import-Locked", true, false},  // a copy under way holds it
+    };
+    QDir().mkpath(path("docs"));
+    for (const Entry& entry : entries) {
+        const QString p = path("docs/") + entry.name;
+        writeFile(p, "partial");
+        if (!entry.old) continue;
+        QFile file(p);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+    // A folder and a symlink of the naming are not temporaries.
+    QDir().mkpath(path("docs/.tessa-import-Folder"));
+    QFile::link(path("docs/Lesson 1.MP4"), path("docs/.tessa-import-Link01"));
+    QFile locked(path("docs/.tessa-import-Locked"));
+    ASSERT_TRUE(locked.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(locked.handle(), LOCK_EX | LOCK_NB), 0);
+
+    ASSERT_FALSE(testing_support::finish(fs->removeLeftovers(path("docs")))->error);
+    for (const Entry& entry : entries)
+        EXPECT_EQ(QFile::exists(path("docs/") + entry.name), !entry.gone) << entry.name.toStdString();
+    EXPECT_TRUE(QFileInfo(path("docs/.tessa-import-Folder")).isDir());
+    EXPECT_TRUE(QFileInfo(path("docs/.tessa-import-Link01")).isSymLink());
+
+    // A missing folder is no failure: there is nothing to clean.
+    EXPECT_FALSE(testing_support::finish(fs->removeLeftovers(path("nowhere")))->error);
 }
 
 TEST_F(RealFiles, ListingGivesEveryEntryOnceWithWhetherItIsAFile) {

@@ -5,6 +5,7 @@
 // folder, a file system that lists in a scripted order or fails copies on demand, the console
 // collected in a list, a scripted video engine and the real preference store on a private file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <tessa/engine/frame_scheduler.h>
 #include <tessa/engine/method_channel.h>
 #include <toolkit/navigator.h>
@@ -40,7 +41,8 @@ class ScriptedFileSystem : public app::FileSystem {
 public:
     std::optional<std::vector<app::DirectoryEntry>> listing;
     QString copyError;
-    QStringList copies;  // "source -> target"
+    int copyOsError = 0;  // the system's error number behind copyError
+    QStringList copies;   // "source -> target"
 
     QCoro::Task<std::vector<app::DirectoryEntry>> list(QString directory) override {
         if (listing) co_return *listing;
@@ -48,11 +50,13 @@ public:
     }
     QCoro::Task<> copy(QString source, QString target) override {
         copies << source + QStringLiteral(" -> ") + target;
-        if (!copyError.isEmpty()) throw app::FileSystemError(copyError);
+        if (!copyError.isEmpty()) throw app::FileSystemError(copyError, copyOsError);
         co_await _real->copy(source, target);
     }
     QCoro::Task<bool> exists(QString path) override { return _real->exists(path); }
     QCoro::Task<> remove(QString path) override { return _real->remove(path); }
+    QCoro::Task<bool> isSpecialFile(QString path) override { return _real->isSpecialFile(path); }
+    QCoro::Task<> removeLeftovers(QString directory) override { return _real->removeLeftovers(directory); }
 
 private:
     std::unique_ptr<app::FileSystem> _real = app::FileSystem::makeReal();
@@ -178,6 +182,15 @@ protected:
         return list && list->isVisible() ? list->model()->rowCount() : 0;
     }
     bool consoleHas(const QString& line) const { return console.contains(line); }
+
+    // Imports the video at `path` through the dialog and waits until the page shows its view.
+    QPointer<QWidget> importShown(const QString& path) {
+        answers = {path};
+        run(page->_changeVideo());
+        EXPECT_TRUE(testing_support::runUntil([&] { return page->playerView != nullptr; }));
+        return page->playerView;
+    }
+
     // The transient message shown now, or an empty text.
     QString message() const {
         QWidget* shown = toolkit::Navigator::of(page)->currentMessage();
@@ -187,5 +200,10 @@ protected:
         return label ? label->text() : QString();
     }
 };
+
+// A FIFO at `path`: nothing ever writes to it, so a read of it would wait for good.
+inline void makeFifo(const QString& path) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
+}
 
 }  // namespace import_test

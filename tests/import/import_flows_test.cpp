@@ -2,12 +2,18 @@
 // name, step for step, against scripted seams.
 #include <tessa/engine/unawaited.h>
 #include <toolkit/bottom_sheet.h>
+#include <toolkit/circular_progress_indicator.h>
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 
 #include "import_fixture.h"
 #include "widget/file_sheet_content.h"
+#include "widget/video_player_bottom.h"
+#include "widget/video_player_gestures.h"
 
 namespace import_test {
 namespace {
@@ -104,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                       VideoCase{"AgainMovesToTheEnd", {"a", "Lesson 1", "b"}, "Lesson 1.MP4", {"a", "b", "Lesson 1"}},
                       VideoCase{"SeveralDots", {}, "a.b.MP4", {"a.b"}},
                       VideoCase{"Markup", {}, "<b>x<b>.MP4", {"<b>x<b>"}},
-                      VideoCase{"LeadingDashAndQuotes", {}, "-\"第一课\" 'x'.MP4", {"-\"第一课\" 'x'"}}),
+                      VideoCase{"LeadingDashAndQuotes", {}, "-\"第一课\" 'x'.MP4", {"-\"第一课\" 'x'"}},
+                      // As long as a name may be: the copy's temporary name is no longer.
+                      VideoCase{"NameOf255Bytes", {}, QString(251, 'x') + ".MP4", {QString(251, 'x')}},
+                      VideoCase{"NameOf243Bytes", {}, QString(239, 'x') + ".MP4", {QString(239, 'x')}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VideoImport, ACancelledDialogOnlyDismissesTheOverlay) {
@@ -190,6 +199,133 @@ TEST_F(VideoImport, TheOverlayIsShownWhileTheDialogIsOpenAndDismissedTwice) {
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), app::EasyLoadingStatus::dismiss), 1);
 }
 
+bool showsTheVideoWithItsControls(VideoPlayerPageState* page) {
+    return qobject_cast<app::VideoPlayerGestures*>(page->videoArea()) &&
+           page->videoArea()->findChildren<toolkit::CircularProgressIndicator*>().isEmpty();
+}
+
+struct SpecialVideoCase {
+    const char* name;
+    QString fileName;
+    std::function<void(const QString& path)> make;
+};
+
+class VideoImportOfSpecialFiles : public ImportFixture, public ::testing::WithParamInterface<SpecialVideoCase> {};
+
+// A FIFO would hold the open and the copy for good, a device would be copied until the disk is
+// full: neither is imported, the user is told, and the video that plays stays as it was.
+TEST_P(VideoImportOfSpecialFiles, IsRefusedAndNothingChanges) {
+    const SpecialVideoCase& c = GetParam();
+    openPage();
+    const QPointer<QWidget> view = importShown(picked("a.MP4"));
+    const auto players = engine.players.size();
+    const QString special = outside + "/" + c.fileName;
+    c.make(special);
+    console.clear();
+
+    answers = {special};
+    run(page->_changeVideo());
+    EXPECT_EQ(message(), "无法导入 " + c.fileName + ": 不是普通文件");
+    EXPECT_EQ(engine.players.size(), players);
+    EXPECT_TRUE(testing_support::runUntil([&] { return VideoPlayerUtils::url() == outside + "/a.MP4"; }));
+    EXPECT_EQ(files->copies.size(), 1);
+    EXPECT_TRUE(console.filter(QRegularExpression("^(视频|文件|复制)")).isEmpty()) << console.join('\n').toStdString();
+    EXPECT_EQ(stored(clickKey, QString()).toString(), "a");
+    EXPECT_EQ(stored(videoKey, QStringList()).toStringList(), QStringList{"a"});
+    EXPECT_EQ(QDir(documents).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"a.MP4"});
+    // The view stays, through the next rebuild too.
+    EXPECT_EQ(page->playerView, view);
+    page->build();
+    EXPECT_TRUE(showsTheVideoWithItsControls(page));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, VideoImportOfSpecialFiles,
+                         ::testing::Values(SpecialVideoCase{"Fifo", "x.MP4", [](const QString& p) { makeFifo(p); }},
+                                           SpecialVideoCase{
+                                               "DeviceBehindASymlink", "zero.MP4",
+                                               [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VideoImport, ACancelledDialogPutsTheVideoAndItsControlsBack) {
+    openPage();
+    const QPointer<QWidget> view = importShown(picked("a.MP4"));
+    answers = {std::nullopt};
+    run(page->_changeVideo());
+    EXPECT_EQ(page->playerView, view);
+    // The rebuild of a subtitle import keeps the video with its controls: no progress indicator.
+    answers = {picked("a.srt", kTwoCues)};
+    run(page->_changeVideoSubtitle(page));
+    EXPECT_EQ(shownCues(), 2);
+    EXPECT_TRUE(showsTheVideoWithItsControls(page));
+    EXPECT_EQ(page->playerView, view);
+}
+
+TEST_F(VideoImport, ACancelledDialogKeepsAVideoThatOpenedMeanwhile) {
+    openPage();
+    const QPointer<QWidget> before = importShown(picked("a.MP4"));
+    const QString other = picked("b.MP4");
+    app::FilePicker::setSource([other](QString) -> QCoro::Task<std::optional<QString>> {
+        // Another video opens while the dialog is up.
+        co_await VideoPlayerUtils::playVideo(other);
+        co_return std::nullopt;
+    });
+    run(page->_changeVideo());
+    EXPECT_NE(page->playerView, nullptr);
+    EXPECT_NE(page->playerView, before);
+    EXPECT_EQ(VideoPlayerUtils::url(), other);
+    EXPECT_TRUE(showsTheVideoWithItsControls(page));
+}
+
+// The total time of the bottom bar: that of the open video, whether the import rebuilt the page
+// or not.
+QString totalTimeShown(VideoPlayerPageState* page) {
+    const auto bars = page->findChildren<app::detail::VideoPlayerBottomState*>();
+    return bars.size() == 1 ? bars.first()->totalTime()->text() : QString();
+}
+
+TEST_F(VideoImport, AFailedCopySaysTheVideoWasNotSavedAndTheBarShowsItsLength) {
+    openPage();
+    engine.durationForNewPlayers = 10'000'000;
+    importShown(picked("a.MP4"));
+    ASSERT_TRUE(testing_support::runUntil([&] { return totalTimeShown(page) == "/00:10"; }))
+        << totalTimeShown(page).toStdString();
+
+    engine.durationForNewPlayers = 65'000'000;
+    files->copyError =
+        QStringLiteral("FileSystemException: Cannot copy file (OS Error: No space left on device, errno = 28)");
+    files->copyOsError = ENOSPC;
+    const QString path = picked("b.MP4");
+    answers = {path};
+    run(page->_changeVideo());
+    EXPECT_TRUE(consoleHas("复制文件时出错: " + files->copyError));
+    EXPECT_EQ(message(), "视频未保存: 磁盘空间不足");
+    EXPECT_TRUE(testing_support::runUntil([&] { return VideoPlayerUtils::url() == path; }));
+    EXPECT_TRUE(testing_support::runUntil([&] { return totalTimeShown(page) == "/01:05"; }))
+        << totalTimeShown(page).toStdString();
+    EXPECT_EQ(stored(clickKey, QString()).toString(), "a");
+}
+
+TEST_F(VideoImport, AFailedCopySaysWhyInAFewWords) {
+    const struct {
+        int osError;
+        QString message;
+    } cases[] = {
+        {EACCES, "视频未保存: 没有权限"},
+        {EROFS, "视频未保存: 磁盘只读"},
+        {EDQUOT, "视频未保存: 磁盘空间不足"},
+        {ENAMETOOLONG, "视频未保存: " + QString::fromLocal8Bit(std::strerror(ENAMETOOLONG))},
+        {0, "视频未保存: FileSystemException: scripted"},  // no system error: the error's own text
+    };
+    openPage();
+    files->copyError = QStringLiteral("FileSystemException: scripted");
+    for (const auto& c : cases) {
+        files->copyOsError = c.osError;
+        answers = {picked("a.MP4")};
+        run(page->_changeVideo());
+        EXPECT_EQ(message(), c.message) << c.osError;
+    }
+}
+
 using SubtitleImport = ImportFixture;
 
 TEST_F(SubtitleImport, BeforeAnyVideoOnlyTellsToSetOne) {
@@ -210,7 +346,9 @@ struct SubtitleCase {
     qint64 sparseSize;    // > 0: a file of this size, holes only
     int cuesAfter;        // the list held one cue before
     bool copied;
-    bool fails;  // the import ends with the parse error
+    bool fails;       // the import ends with the parse error
+    QString message;  // the transient message; empty: none
+    bool fifo = false;
 };
 
 class SubtitleImportCases : public ImportFixture, public ::testing::WithParamInterface<SubtitleCase> {};
@@ -228,10 +366,13 @@ TEST_P(SubtitleImportCases, ShowsCuesAndCopiesOnlyWhatParses) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_TRUE(file.resize(c.sparseSize));
+    } else if (c.fifo) {
+        makeFifo(path);
     } else if (!c.contents.isEmpty()) {
         writeFile(path, c.contents);
     }
-    answers = {c.contents.isEmpty() && c.sparseSize == 0 ? std::nullopt : std::optional<QString>(path)};
+    const bool given = !c.contents.isEmpty() || c.sparseSize > 0 || c.fifo;
+    answers = {given ? std::optional<QString>(path) : std::nullopt};
     auto outcome = run(page->_changeVideoSubtitle(page));
 
     EXPECT_EQ(asked, QStringList{"srt"});
@@ -246,15 +387,25 @@ TEST_P(SubtitleImportCases, ShowsCuesAndCopiesOnlyWhatParses) {
             << tessa::describeError(outcome->error).toStdString();
     }
     EXPECT_FALSE(stored(clickKey, QString()).isValid());  // the subtitle import writes no key
+    EXPECT_EQ(message(), c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SubtitleImportCases,
-    ::testing::Values(SubtitleCase{"Parses", kTwoCues, 0, 2, true, false},
-                      SubtitleCase{"Cancelled", "", 0, 1, false, false},
-                      SubtitleCase{"DoesNotParse", "1\n00:00:01.000 --> 00:00:02.000\nx\n", 0, 1, false, true},
-                      SubtitleCase{"NotUtf8", "1\n00:00:01,000 --> 00:00:02,000\n\xff\xfe\n", 0, 1, false, true},
-                      SubtitleCase{"OverTheSizeLimit", "", 64LL * 1024 * 1024 + 1, 1, false, true}),
+    ::testing::Values(
+        SubtitleCase{"Parses", kTwoCues, 0, 2, true, false, ""}, SubtitleCase{"Cancelled", "", 0, 1, false, false, ""},
+        SubtitleCase{"DoesNotParse", "1\n00:00:01.000 --> 00:00:02.000\nx\n", 0, 1, false, true,
+                     "字幕无法读取: 第 2 行格式不对"},
+        SubtitleCase{"ABadCueAfterGoodOnes",
+                     "1\n00:00:01,000 --> 00:00:02,000\na\nb\nc\n\n2\n00:00:03,000 --> 00:00:04,000\nd\n\n"
+                     "3\n00:00:05,000 --> 00:00:06.000\ne\n",
+                     0, 1, false, true, "字幕无法读取: 第 12 行格式不对"},
+        SubtitleCase{"AnEmptyLineFirst", QByteArray("\n") + kTwoCues, 0, 1, false, true,
+                     "字幕无法读取: 第 1 行格式不对"},
+        SubtitleCase{"NotUtf8", "1\n00:00:01,000 --> 00:00:02,000\n\xff\xfe\n", 0, 1, false, true,
+                     "字幕无法读取: 第 3 行不是 UTF-8 编码"},
+        SubtitleCase{"OverTheSizeLimit", "", 64LL * 1024 * 1024 + 1, 1, false, true, "字幕无法读取: 文件超过 64 MiB"},
+        SubtitleCase{"Fifo", "", 0, 1, false, true, "字幕无法读取: 第一课 x.srt 不是普通文件", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SubtitleImport, TheConsoleNamesThePickedFileAndTheCopy) {
@@ -295,6 +446,22 @@ TEST_F(Restore, OpensTheRememberedVideoAndItsCues) {
     EXPECT_TRUE(consoleHas("Found file in App Docs: " + documents + "/lower.mp4"));
     // Restoring does not write the name back.
     EXPECT_EQ(stored(clickKey, QString()).toString(), "Lesson 1");
+}
+
+TEST_F(Restore, LeftoversOfAKilledImportGoAtStart) {
+    const QStringList leftovers{".tessa-import-Ab3xY9", ".Lesson 1.MP4.part-Zq81Lm"};
+    for (const QString& name : leftovers) {
+        writeFile(documents + "/" + name, "partial");
+        QFile file(documents + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime(QDate(2001, 1, 1), QTime(12, 0), Qt::UTC), QFileDevice::FileModificationTime));
+    }
+    writeFile(documents + "/Lesson 1.srt", kTwoCues);
+    openPage();
+    ASSERT_TRUE(testing_support::runUntil([&] { return consoleHas("老哥没点击过"); }));
+    EXPECT_EQ(QDir(documents).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Lesson 1.srt"});
 }
 
 struct ListingCase {
@@ -363,6 +530,7 @@ TEST_F(OpenByName, ASubtitleFileThatDoesNotParseKeepsTheCuesAndFails) {
     auto outcome = run(page->_openVideoByName("a", documents + "/a.MP4", false));
     EXPECT_TRUE(outcome->error);
     EXPECT_EQ(shownCues(), 1);
+    EXPECT_EQ(message(), "字幕无法读取: 第 1 行格式不对");
 }
 
 TEST_F(OpenByName, APageTakenDownMeanwhileIsLeftAlone) {

@@ -1,6 +1,7 @@
 #include "widget/srt_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -79,7 +80,6 @@ TEST_F(ParseSrtFileTest, FailsForMissingOrMalformedFiles) {
         const char* message;
     } cases[] = {
         {_dir.filePath("missing.srt"), "cannot read"},
-        {_dir.path(), "cannot read"},  // a directory
         {write("gbk.srt", "1\n0:0:0,0 --> 0:0:0,0\n\xC4\xE3\xBA\xC3\n"), "line 3: not valid UTF-8"},
         {write("dots.srt", "1\n00:00:01.000 --> 00:00:02.000\n"), "line 2: time code without ','"},
     };
@@ -92,19 +92,38 @@ TEST_F(ParseSrtFileTest, FailsForMissingOrMalformedFiles) {
     }
 }
 
-// Files over the limit are refused: one that says so by its size is never read, and a source
-// without an end is read only to one byte past the limit.
+// Files over the limit are refused: one that says so by its size is never read.
 TEST_F(ParseSrtFileTest, RefusesFilesOverTheLimit) {
     const QString sparse = _dir.filePath(QStringLiteral("huge.srt"));
     QFile file(sparse);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(file.resize(kMaxSubtitleFileSize + 1));
     file.close();
-    for (const QString& path : {sparse, QStringLiteral("/dev/zero")}) {
+    const ParseOutcome outcome = parseAndWait(sparse);
+    EXPECT_FALSE(outcome.cues);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(messageOf(outcome.error), "subtitle file too large (over 64 MiB): " + sparse.toStdString());
+}
+
+// Only regular files are read: a FIFO nobody writes to would hold the read for good, a device
+// has no end, a folder no lines.
+TEST_F(ParseSrtFileTest, RefusesWhatIsNoRegularFileWithoutReadingIt) {
+    const QString fifo = _dir.filePath(QStringLiteral("x.srt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = _dir.filePath(QStringLiteral("zero.srt"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    for (const QString& path : {fifo, device, _dir.path()}) {
         const ParseOutcome outcome = parseAndWait(path);
         EXPECT_FALSE(outcome.cues) << path.toStdString();
         ASSERT_TRUE(outcome.error);
-        EXPECT_EQ(messageOf(outcome.error), "subtitle file too large (over 64 MiB): " + path.toStdString());
+        EXPECT_EQ(messageOf(outcome.error), "not a regular file: " + path.toStdString());
+        try {
+            std::rethrow_exception(outcome.error);
+        } catch (const SubtitleFileRefused& refused) {
+            EXPECT_EQ(refused.reason(), SubtitleFileRefused::Reason::notRegularFile);
+        } catch (...) {
+            ADD_FAILURE() << "not a SubtitleFileRefused";
+        }
     }
 }
 
