@@ -20,6 +20,7 @@
 #include "platform/documents_directory.h"
 #include "platform/file_system.h"
 #include "support/event_loop.h"
+#include "support/transient_message.h"
 #include "task_runner.h"
 #include "utils/video_player_utils.h"
 #include "widget/video_player_page.h"
@@ -175,6 +176,9 @@ protected:
         for (const QString& line : engineLog) n += line.startsWith(prefix);
         return n;
     }
+
+    // The transient message shown now, or an empty text.
+    QString message() const { return testing_support::shownMessage(page); }
 
     // The route on top, or nullptr.
     toolkit::Route* topRoute() const {

@@ -59,13 +59,6 @@ protected:
         for (QLabel* l : in->findChildren<QLabel*>()) texts << l->text();
         return texts;
     }
-    QString message() const {
-        QWidget* shown = window->currentMessage();
-        if (!shown) return QString();
-        auto* label = qobject_cast<QLabel*>(shown);
-        if (!label) label = shown->findChild<QLabel*>();
-        return label ? label->text() : QString();
-    }
     bool has(const QString& key) { return await(ZelPreferenceDBManager::getData(key, QString())).isValid(); }
     bool hasNumber(const QString& key) { return await(ZelPreferenceDBManager::getData(key, qint64(0))).isValid(); }
 };

@@ -2,8 +2,6 @@
 // instead of losing every change without a word; later failures go to the console only.
 #include <tessa/engine/event_stream.h>
 
-#include <QLabel>
-
 #include "cue_fixture.h"
 
 namespace cue_testing {
@@ -11,13 +9,6 @@ namespace {
 
 class SaveFailure : public CueTest {
 protected:
-    QString message() const {
-        QWidget* shown = window->currentMessage();
-        if (!shown) return QString();
-        auto* label = qobject_cast<QLabel*>(shown);
-        if (!label) label = shown->findChild<QLabel*>();
-        return label ? label->text() : QString();
-    }
     static void failWrite(const QString& reason) {
         tessa::EventSink(QString::fromLatin1(host::KeyValueStorePlugin::kEvents))
             .send(QVariantMap{{QStringLiteral("writeFailed"), reason}});

@@ -1,7 +1,6 @@
 // Files dropped on the page or named on the command line go through the import sheet's flows:
 // videos first, then subtitle files; anything else is refused with a message and changes nothing.
 #include <QDropEvent>
-#include <QLabel>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -19,13 +18,6 @@ protected:
     void SetUp() override {
         ImportFixture::SetUp();
         openPage();
-    }
-    QString message() const {
-        QWidget* shown = toolkit::Navigator::of(page)->currentMessage();
-        if (!shown) return QString();
-        auto* label = qobject_cast<QLabel*>(shown);
-        if (!label) label = shown->findChild<QLabel*>();
-        return label ? label->text() : QString();
     }
     // Drops `paths` on the middle of the page as a file manager would.
     void drop(const QStringList& paths) {

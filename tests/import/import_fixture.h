@@ -23,6 +23,7 @@
 #include "platform/file_picker.h"
 #include "platform/file_system.h"
 #include "support/event_loop.h"
+#include "support/transient_message.h"
 #include "utils/video_player_utils.h"
 #include "video/fake_video_engine.h"
 #include "video/task_runner.h"
@@ -192,13 +193,7 @@ protected:
     }
 
     // The transient message shown now, or an empty text.
-    QString message() const {
-        QWidget* shown = toolkit::Navigator::of(page)->currentMessage();
-        if (!shown) return QString();
-        auto* label = qobject_cast<QLabel*>(shown);
-        if (!label) label = shown->findChild<QLabel*>();
-        return label ? label->text() : QString();
-    }
+    QString message() const { return testing_support::shownMessage(page); }
 };
 
 // A FIFO at `path`: nothing ever writes to it, so a read of it would wait for good.
