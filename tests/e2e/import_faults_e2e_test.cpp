@@ -27,15 +27,6 @@ QStringList hiddenEntries(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
 }
 
-// Mean grey of a small square.
-double grey(const QImage& image, QPoint at) {
-    double sum = 0;
-    int n = 0;
-    for (int y = at.y() - 2; y <= at.y() + 2; ++y)
-        for (int x = at.x() - 2; x <= at.x() + 2; ++x, ++n) sum += qGray(image.pixel(x, y));
-    return sum / n;
-}
-
 // Pixels of the light blue the progress indicator turns in.
 int lightBluePixels(const QImage& image) {
     int count = 0;
@@ -197,19 +188,8 @@ TEST_P(ImportFaultsEndToEnd, ACancelledVideoImportKeepsTheControls) {
     startHost();
     ASSERT_TRUE(host->waitForConsoleLine("老哥没点击过"));
     const PageGeometry page{host->windowGeometry().size()};
-    const QPoint probe{450, 100};        // plain video, away from every control
-    const QPoint topStrip{450, 2};       // under the top bar's darkest edge
-    const QPoint bottomStrip{450, 334};  // under the bottom bar's darkest edge
-    auto barsShown = [&] {
-        const QImage image = host->grab(page.videoArea());
-        const double middle = grey(image, probe);
-        return grey(image, topStrip) < middle * 0.6 && grey(image, bottomStrip) < middle * 0.6;
-    };
-    auto barsHidden = [&] {
-        const QImage image = host->grab(page.videoArea());
-        const double middle = grey(image, probe);
-        return std::abs(grey(image, topStrip) - middle) < 6 && std::abs(grey(image, bottomStrip) - middle) < 6;
-    };
+    auto barsShown = [&] { return e2e::barsShownOn(host->grab(page.videoArea())); };
+    auto barsHidden = [&] { return e2e::barsHiddenOn(host->grab(page.videoArea())); };
 
     importThroughTheDialog(*host, 0, video);
     ASSERT_TRUE(host->waitForConsoleLine("文件已复制到: " + host->documentsDirectory() + "/Lesson 1.MP4"));

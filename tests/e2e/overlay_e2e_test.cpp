@@ -12,6 +12,7 @@
 
 #include "e2e_harness.h"
 #include "end_to_end_test.h"
+#include "player_page.h"
 #include "video/test_videos.h"
 
 namespace {
@@ -36,23 +37,12 @@ bool makeSteppedVideo(const QString& path) {
                 .isEmpty();
 }
 
-// Mean grey of a small square.
-double grey(const QImage& image, QPoint at) {
-    double sum = 0;
-    int n = 0;
-    for (int y = at.y() - 2; y <= at.y() + 2; ++y)
-        for (int x = at.x() - 2; x <= at.x() + 2; ++x, ++n) sum += qGray(image.pixel(x, y));
-    return sum / n;
-}
-
 class OverlayEndToEnd : public e2e::EndToEndTest {
 protected:
     std::unique_ptr<e2e::HostSession> host;
     // Window coordinates: the video area is 600 x 338 at the top.
     const QPoint centre{300, 169};
-    const QPoint probe{450, 100};        // plain video, away from every control
-    const QPoint topStrip{450, 2};       // under the top bar's darkest edge
-    const QPoint bottomStrip{450, 334};  // under the bottom bar's darkest edge
+    const QPoint probe = e2e::BarProbes::probe;
     const QPoint lockIcon{12, 169};
     // On the bottom bar: the play button at its left end, the slider's track at two thirds of
     // the video.
@@ -80,20 +70,11 @@ protected:
     }
 
     QImage screen() const { return host->grab(QRect(0, 0, 600, 338)); }
-    double videoGrey() const { return grey(screen(), probe); }
+    double videoGrey() const { return e2e::meanGrey(screen(), probe); }
     // Which second the frame shows.
     int shownSecond() const { return int(std::lround((videoGrey() - greyOf(0)) / (greyOf(1) - greyOf(0)))); }
-    // Both bars darken their edge of the video; hidden, the edges are as bright as the middle.
-    bool barsShown() const {
-        const QImage image = screen();
-        const double middle = grey(image, probe);
-        return grey(image, topStrip) < middle * 0.6 && grey(image, bottomStrip) < middle * 0.6;
-    }
-    bool barsHidden() const {
-        const QImage image = screen();
-        const double middle = grey(image, probe);
-        return std::abs(grey(image, topStrip) - middle) < 6 && std::abs(grey(image, bottomStrip) - middle) < 6;
-    }
+    bool barsShown() const { return e2e::barsShownOn(screen()); }
+    bool barsHidden() const { return e2e::barsHiddenOn(screen()); }
     // The frame does not change for a while: paused.
     bool staysStill(int ms = 1600) const {
         const double before = videoGrey();
@@ -120,7 +101,7 @@ protected:
         }
     }
     // The seek bubble: a near-black box in the middle of the video.
-    bool bubbleShown() const { return grey(screen(), centre + QPoint(0, -14)) < 60; }
+    bool bubbleShown() const { return e2e::meanGrey(screen(), centre + QPoint(0, -14)) < 60; }
 };
 
 TEST_P(OverlayEndToEnd, ClickDoubleClickDragAndLock) {

@@ -37,6 +37,33 @@ struct PageGeometry {
     QRect cueRow(int index) const { return QRect(0, videoBottom() + index * 120, window.width() - 20, 120); }
 };
 
+// Mean grey of the 5 x 5 square around `at`.
+inline double meanGrey(const QImage& image, QPoint at) {
+    double sum = 0;
+    int n = 0;
+    for (int y = at.y() - 2; y <= at.y() + 2; ++y)
+        for (int x = at.x() - 2; x <= at.x() + 2; ++x, ++n) sum += qGray(image.pixel(x, y));
+    return sum / n;
+}
+
+// The bars over a plain grey video in a 600-wide window (`videoArea` is its 600 x 338 picture):
+// shown, both darken their edge of the video; hidden, the edges are as bright as the middle.
+struct BarProbes {
+    static constexpr QPoint probe{450, 100};        // plain video, away from every control
+    static constexpr QPoint topStrip{450, 2};       // under the top bar's darkest edge
+    static constexpr QPoint bottomStrip{450, 334};  // under the bottom bar's darkest edge
+};
+inline bool barsShownOn(const QImage& videoArea) {
+    const double middle = meanGrey(videoArea, BarProbes::probe);
+    return meanGrey(videoArea, BarProbes::topStrip) < middle * 0.6 &&
+           meanGrey(videoArea, BarProbes::bottomStrip) < middle * 0.6;
+}
+inline bool barsHiddenOn(const QImage& videoArea) {
+    const double middle = meanGrey(videoArea, BarProbes::probe);
+    return std::abs(meanGrey(videoArea, BarProbes::topStrip) - middle) < 6 &&
+           std::abs(meanGrey(videoArea, BarProbes::bottomStrip) - middle) < 6;
+}
+
 // The import sheet stands there when its header shows: the dark title "导入文件" on the sheet's
 // light card, 16 in from its top-left corner. Neither the page (black by night, white with light
 // blue and grey text by day) nor its darkening barrier shows dark text on white there.
