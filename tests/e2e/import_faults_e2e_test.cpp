@@ -48,6 +48,22 @@ protected:
         ASSERT_TRUE(host->start(30000, arguments)) << host->failure().toStdString();
     }
 
+    // Starts the host with a 3 GiB video on its command line and returns once its copy into the
+    // documents folder is under way. Holes only, so the file is made at once; its copy writes
+    // every byte and takes a while.
+    void startCopyingABigFile() {
+        const QString big = media.filePath("big.MP4");
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(3LL * 1024 * 1024 * 1024));
+        file.close();
+        QDir().mkpath(home.filePath("data/TessaPlayer/Documents"));
+        startHost({big});
+        const QString documents = host->documentsDirectory();
+        ASSERT_TRUE(e2e::waitFor([&] { return !hiddenEntries(documents).isEmpty(); }, 30000, 5))
+            << host->consoleLines().join('\n').toStdString();
+    }
+
     // Presses "导入", picks the row and waits for the file dialog.
     std::optional<QString> openFileDialog(int row) {
         const PageGeometry page{host->windowGeometry().size()};
@@ -128,18 +144,8 @@ TEST_P(ImportFaultsEndToEnd, AFileNameOf250BytesIsImported) {
 
 // kill -9 in the middle of a large copy: its temporary stays, and the next start removes it.
 TEST_P(ImportFaultsEndToEnd, TheTemporaryOfACopyKilledHalfWayGoesAtTheNextStart) {
-    // Holes only, so it is made at once; its copy writes every byte and takes a while.
-    const QString big = media.filePath("big.MP4");
-    {
-        QFile file(big);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(3LL * 1024 * 1024 * 1024));
-    }
-    QDir().mkpath(home.filePath("data/TessaPlayer/Documents"));
-    startHost({big});
+    ASSERT_NO_FATAL_FAILURE(startCopyingABigFile());
     const QString documents = host->documentsDirectory();
-    ASSERT_TRUE(e2e::waitFor([&] { return !hiddenEntries(documents).isEmpty(); }, 30000, 5))
-        << host->consoleLines().join('\n').toStdString();
     ::kill(pid_t(host->processId()), SIGKILL);
     host->stop(5000);  // reaps it
     const QStringList leftovers = hiddenEntries(documents);
@@ -156,16 +162,8 @@ TEST_P(ImportFaultsEndToEnd, TheTemporaryOfACopyKilledHalfWayGoesAtTheNextStart)
 // Closing the window during a copy once let the copy finish while the import's keys were never
 // written: the next start restored the previous video. Now the copy is abandoned at once.
 TEST_P(ImportFaultsEndToEnd, ClosingTheWindowDuringACopyLeavesNoFileItDoesNotRemember) {
-    const QString big = media.filePath("big.MP4");
-    {
-        QFile file(big);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(3LL * 1024 * 1024 * 1024));
-    }
-    QDir().mkpath(home.filePath("data/TessaPlayer/Documents"));
-    startHost({big});
+    ASSERT_NO_FATAL_FAILURE(startCopyingABigFile());
     const QString documents = host->documentsDirectory();
-    ASSERT_TRUE(e2e::waitFor([&] { return !hiddenEntries(documents).isEmpty(); }, 30000, 5));
     ASSERT_TRUE(host->stop(5000)) << "the process did not end promptly";
     const bool copied = QFile::exists(documents + "/big.MP4");
     QFile settings(host->configDirectory() + "/settings.json");
