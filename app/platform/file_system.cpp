@@ -94,10 +94,9 @@ void startQuitting() {
     quitting = true;
 }
 
-// Opens `path` for reading if it is a regular file. The open never blocks: a FIFO without a
-// writer or a device is told by its descriptor, not by a name that may change meanwhile.
-// Sets `special` when the path is there but is no regular file.
-int openRegular(const QByteArray& path, bool& special) {
+}  // namespace
+
+int openRegularFile(const QByteArray& path, bool& special) {
     special = false;
     Descriptor file{::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     if (file.fd < 0) return -1;
@@ -112,6 +111,8 @@ int openRegular(const QByteArray& path, bool& special) {
     if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return -1;
     return std::exchange(file.fd, -1);
 }
+
+namespace {
 
 bool writeAll(int fd, const char* data, ssize_t size) {
     while (size > 0) {
@@ -160,7 +161,7 @@ Outcome<bool> copyFile(const QString& source, const QString& target) {
     if (quitting) return osError(failure, target, ECANCELED);
 
     bool special = false;
-    Descriptor in{openRegular(from, special)};
+    Descriptor in{openRegularFile(from, special)};
     if (special) return notRegular(failure, source);
     if (in.fd < 0) return osError(failure, source, errno);
     struct stat sourceStat {};
@@ -202,7 +203,7 @@ Outcome<bool> copyFile(const QString& source, const QString& target) {
 
 Outcome<bool> isSpecial(const QString& path) {
     bool special = false;
-    const Descriptor file{openRegular(QFile::encodeName(path), special)};
+    const Descriptor file{openRegularFile(QFile::encodeName(path), special)};
     return special;
 }
 

@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 #include <stdexcept>
@@ -28,6 +29,12 @@ public:
 private:
     int _osError;
 };
+
+// Opens `path` for reading if it is a regular file, and returns its descriptor (the caller
+// closes it), or -1 with errno set. The open never blocks: a FIFO without a writer or a device
+// is told by the opened descriptor, not by a name that may change meanwhile; `special` is set
+// when the path is there but is no regular file.
+int openRegularFile(const QByteArray& path, bool& special);
 
 // The file operations App needs. Each runs off the UI thread and completes on it. Tests put a
 // scripted file system in place of the real one.

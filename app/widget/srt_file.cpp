@@ -1,13 +1,13 @@
 #include "widget/srt_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <tessa/engine/off_thread.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/file_system.h"
 
 namespace app {
 
@@ -27,20 +27,12 @@ SubtitleFileRefused cannotRead(const QString& path, const std::string& why) {
 // Opens `path` for reading if it is a regular file. The open does not block: a FIFO without a
 // writer would hold the pool thread, and the process with it, for good.
 int openRegular(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw cannotRead(path, std::strerror(errno));
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    bool special = false;
+    const int fd = openRegularFile(QFile::encodeName(path), special);
+    if (special)
         throw SubtitleFileRefused(SubtitleFileRefused::Reason::notRegularFile,
                                   "not a regular file: " + path.toStdString());
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throw cannotRead(path, std::strerror(error));
-    }
+    if (fd < 0) throw cannotRead(path, std::strerror(errno));
     return fd;
 }
 
