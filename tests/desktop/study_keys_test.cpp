@@ -30,23 +30,33 @@ TEST_P(StudyKeyTable, MapsTheKeyToItsAction) {
     EXPECT_EQ(app::studyKeyFor(event), c.action);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, StudyKeyTable,
-    ::testing::Values(KeyCase{"Space", Qt::Key_Space, Qt::NoModifier, StudyKey::playPause},
-                      KeyCase{"Left", Qt::Key_Left, Qt::NoModifier, StudyKey::previousCue},
-                      KeyCase{"Right", Qt::Key_Right, Qt::NoModifier, StudyKey::nextCue},
-                      KeyCase{"Down", Qt::Key_Down, Qt::NoModifier, StudyKey::replayCue},
-                      KeyCase{"R", Qt::Key_R, Qt::NoModifier, StudyKey::replayCue},
-                      KeyCase{"CtrlF", Qt::Key_F, Qt::ControlModifier, StudyKey::search},
-                      KeyCase{"CtrlL", Qt::Key_L, Qt::ControlModifier, StudyKey::locate},
-                      KeyCase{"CtrlO", Qt::Key_O, Qt::ControlModifier, StudyKey::import},
-                      KeyCase{"KeypadLeft", Qt::Key_Left, Qt::KeypadModifier, StudyKey::previousCue},
-                      KeyCase{"Up", Qt::Key_Up, Qt::NoModifier, std::nullopt},
-                      KeyCase{"F", Qt::Key_F, Qt::NoModifier, std::nullopt},
-                      KeyCase{"ShiftSpace", Qt::Key_Space, Qt::ShiftModifier, std::nullopt},
-                      KeyCase{"CtrlR", Qt::Key_R, Qt::ControlModifier, std::nullopt},
-                      KeyCase{"CtrlShiftO", Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+// The keys of the table, each with what it asks for.
+const std::vector<KeyCase> kStudyKeys{
+    {"Space", Qt::Key_Space, Qt::NoModifier, StudyKey::playPause},
+    {"Left", Qt::Key_Left, Qt::NoModifier, StudyKey::previousCue},
+    {"Right", Qt::Key_Right, Qt::NoModifier, StudyKey::nextCue},
+    {"Down", Qt::Key_Down, Qt::NoModifier, StudyKey::replayCue},
+    {"R", Qt::Key_R, Qt::NoModifier, StudyKey::replayCue},
+    {"CtrlF", Qt::Key_F, Qt::ControlModifier, StudyKey::search},
+    {"CtrlL", Qt::Key_L, Qt::ControlModifier, StudyKey::locate},
+    {"CtrlO", Qt::Key_O, Qt::ControlModifier, StudyKey::import},
+};
+
+// The table's keys and their near misses.
+std::vector<KeyCase> keysAndNearMisses() {
+    std::vector<KeyCase> cases = kStudyKeys;
+    cases.insert(
+        cases.end(),
+        {KeyCase{"KeypadLeft", Qt::Key_Left, Qt::KeypadModifier, StudyKey::previousCue},
+         KeyCase{"Up", Qt::Key_Up, Qt::NoModifier, std::nullopt}, KeyCase{"F", Qt::Key_F, Qt::NoModifier, std::nullopt},
+         KeyCase{"ShiftSpace", Qt::Key_Space, Qt::ShiftModifier, std::nullopt},
+         KeyCase{"CtrlR", Qt::Key_R, Qt::ControlModifier, std::nullopt},
+         KeyCase{"CtrlShiftO", Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier, std::nullopt}});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, StudyKeyTable, ::testing::ValuesIn(keysAndNearMisses()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A key held down acts once, however the window system sends its repeats; let go and pressed
 // again, it acts again.
@@ -95,15 +105,7 @@ TEST_P(HeldStudyKey, ActsOnceWhileHeld) {
     EXPECT_EQ(acted, std::vector<StudyKey>(acted.size(), *c.action));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, HeldStudyKey,
-                         ::testing::Values(KeyCase{"Space", Qt::Key_Space, Qt::NoModifier, StudyKey::playPause},
-                                           KeyCase{"Left", Qt::Key_Left, Qt::NoModifier, StudyKey::previousCue},
-                                           KeyCase{"Right", Qt::Key_Right, Qt::NoModifier, StudyKey::nextCue},
-                                           KeyCase{"Down", Qt::Key_Down, Qt::NoModifier, StudyKey::replayCue},
-                                           KeyCase{"R", Qt::Key_R, Qt::NoModifier, StudyKey::replayCue},
-                                           KeyCase{"CtrlF", Qt::Key_F, Qt::ControlModifier, StudyKey::search},
-                                           KeyCase{"CtrlL", Qt::Key_L, Qt::ControlModifier, StudyKey::locate},
-                                           KeyCase{"CtrlO", Qt::Key_O, Qt::ControlModifier, StudyKey::import}),
+INSTANTIATE_TEST_SUITE_P(Keys, HeldStudyKey, ::testing::ValuesIn(kStudyKeys),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Three cues numbered 7, 8 and 9 of "Lesson", whose video is the current one.
