@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "mpv_options.h"
 #include "video_engine_plugin.h"
 
 namespace host {
@@ -51,10 +52,6 @@ void onRenderUpdate(void* context) {
                               Qt::QueuedConnection);
 }
 
-void setOption(mpv_handle* core, const char* name, const char* value) {
-    mpv_set_option_string(core, name, value);
-}
-
 // A core with the engine's options, or null with the reason in `error`. Blocks for a while:
 // never on the UI thread.
 mpv_handle* makeCore(bool standby, QString* error) {
@@ -63,27 +60,8 @@ mpv_handle* makeCore(bool standby, QString* error) {
         *error = QStringLiteral("mpv_create failed");
         return nullptr;
     }
-    setOption(core, "vo", "libmpv");
-    setOption(core, "keep-open", "yes");          // the end pauses on the last frame
-    setOption(core, "hr-seek", "yes");            // seeks land on the exact target
-    setOption(core, "pause", "yes");              // nothing plays before the controller says so
-    if (standby) setOption(core, "mute", "yes");  // only the active core is ever heard
-    if (qEnvironmentVariable("TESSA_AUDIO_NULL") == QLatin1String("1")) setOption(core, "ao", "null");
-    // The file's content must not make the engine read other files or the network: no user
-    // configuration or scripts, no playlists, only the MP4 demuxer, only local files.
-    setOption(core, "config", "no");
-    setOption(core, "load-scripts", "no");
-    setOption(core, "ytdl", "no");
-    setOption(core, "input-default-bindings", "no");
-    setOption(core, "input-vo-keyboard", "no");
-    setOption(core, "osc", "no");
-    setOption(core, "sub-auto", "no");
-    setOption(core, "audio-file-auto", "no");
-    setOption(core, "demuxer", "lavf");
-    setOption(core, "demuxer-lavf-format", "mp4");
-    setOption(core, "demuxer-lavf-o", "protocol_whitelist=file");
-    setOption(core, "hwdec", "no");
-    setOption(core, "terminal", "no");
+    mpv::setEngineOptions(core);
+    if (standby) mpv_set_option_string(core, "mute", "yes");  // only the active core is ever heard
     ++liveCores;
     if (mpv_initialize(core) < 0) {
         *error = QStringLiteral("mpv_initialize failed");
