@@ -1,6 +1,9 @@
 #include "platform/documents_directory.h"
 
+#include <tessa/channels/documents_directory.h>
 #include <tessa/engine/method_channel.h>
+
+namespace contract = tessa::channels::documents_directory;
 
 namespace app {
 
@@ -11,8 +14,8 @@ DocumentsDirectory::Source& source() {
 }
 
 QCoro::Task<QString> fromPlugin() {
-    static const tessa::MethodChannel channel(QStringLiteral("tessa/documents_directory"));
-    const QVariant path = co_await channel.invoke(QStringLiteral("getApplicationDocumentsDirectory"));
+    static const tessa::MethodChannel channel(contract::kName);
+    const QVariant path = co_await channel.invoke(contract::method::kGetApplicationDocumentsDirectory);
     co_return path.toString();
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/key_value_store.h"
 
+#include <tessa/channels/key_value_store.h>
 #include <tessa/engine/completion.h>
 #include <tessa/engine/event_stream.h>
 #include <tessa/engine/method_channel.h>
@@ -10,12 +11,14 @@
 #include <optional>
 #include <vector>
 
+namespace contract = tessa::channels::key_value_store;
+
 namespace app {
 
 namespace {
 
 const tessa::MethodChannel& channel() {
-    static const tessa::MethodChannel channel(QStringLiteral("tessa/key_value_store"));
+    static const tessa::MethodChannel channel(contract::kName);
     return channel;
 }
 
@@ -38,18 +41,17 @@ Loading& loading() {
 }
 
 QCoro::Task<QVariant> fetchAll() {
-    return channel().invoke(QStringLiteral("getAll"));
+    return channel().invoke(contract::method::kGetAll);
 }
 
 }  // namespace
 
 void KeyValueStore::onWriteFailed(QObject* context, std::function<void(const QString& reason)> listener) {
-    tessa::EventStream(QStringLiteral("tessa/key_value_store/events"))
-        .listen(context, [listener = std::move(listener)](const QVariant& event) {
-            const QVariantMap fields = event.toMap();
-            const QString key = QStringLiteral("writeFailed");
-            if (fields.contains(key)) listener(fields.value(key).toString());
-        });
+    tessa::EventStream(contract::kEvents).listen(context, [listener = std::move(listener)](const QVariant& event) {
+        const QVariantMap fields = event.toMap();
+        const QString key = contract::key::kWriteFailed;
+        if (fields.contains(key)) listener(fields.value(key).toString());
+    });
 }
 
 KeyValueStore& KeyValueStore::instance() {
@@ -120,7 +122,7 @@ QCoro::Task<> waitFor(std::shared_ptr<KeyValueStore::Batch> batch) {
 }
 
 QVariantMap batchArguments(const QVariantMap& writes) {
-    return {{QStringLiteral("writes"), writes}};
+    return {{contract::key::kWrites, writes}};
 }
 
 }  // namespace
@@ -147,7 +149,7 @@ void KeyValueStore::sendBatch() {
 QCoro::Task<> KeyValueStore::deliver(std::shared_ptr<Batch> batch) {
     std::exception_ptr error;
     try {
-        co_await send(QStringLiteral("apply"), batchArguments(batch->writes));
+        co_await send(contract::method::kApply, batchArguments(batch->writes));
     } catch (...) {
         error = std::current_exception();
     }

@@ -1,39 +1,43 @@
 #include "platform/screen_geometry.h"
 
+#include <tessa/channels/screen_geometry.h>
 #include <tessa/engine/method_channel.h>
+
+namespace contract = tessa::channels::screen_geometry;
 
 namespace app {
 
 namespace {
 const tessa::MethodChannel& channel() {
-    static const tessa::MethodChannel channel(QStringLiteral("tessa/screen_geometry"));
+    static const tessa::MethodChannel channel(contract::kName);
     return channel;
 }
 
 QRect toRect(const QVariant& value) {
     const QVariantMap map = value.toMap();
-    return QRect(map.value("x").toInt(), map.value("y").toInt(), map.value("width").toInt(),
-                 map.value("height").toInt());
+    return QRect(map.value(contract::key::kX).toInt(), map.value(contract::key::kY).toInt(),
+                 map.value(contract::key::kWidth).toInt(), map.value(contract::key::kHeight).toInt());
 }
 
 Display toDisplay(const QVariant& value) {
     const QVariantMap map = value.toMap();
-    return Display{map.value("id").toString(), toRect(map.value("bounds")), toRect(map.value("visibleBounds"))};
+    return Display{map.value(contract::key::kId).toString(), toRect(map.value(contract::key::kBounds)),
+                   toRect(map.value(contract::key::kVisibleBounds))};
 }
 }  // namespace
 
 QCoro::Task<QPoint> ScreenGeometry::getCursorScreenPoint() {
-    const QVariantMap point = (co_await channel().invoke(QStringLiteral("getCursorScreenPoint"))).toMap();
-    co_return QPoint(point.value("x").toInt(), point.value("y").toInt());
+    const QVariantMap point = (co_await channel().invoke(contract::method::kGetCursorScreenPoint)).toMap();
+    co_return QPoint(point.value(contract::key::kX).toInt(), point.value(contract::key::kY).toInt());
 }
 
 QCoro::Task<Display> ScreenGeometry::getPrimaryDisplay() {
-    co_return toDisplay(co_await channel().invoke(QStringLiteral("getPrimaryDisplay")));
+    co_return toDisplay(co_await channel().invoke(contract::method::kGetPrimaryDisplay));
 }
 
 QCoro::Task<QList<Display>> ScreenGeometry::getAllDisplays() {
     QList<Display> displays;
-    for (const QVariant& value : (co_await channel().invoke(QStringLiteral("getAllDisplays"))).toList())
+    for (const QVariant& value : (co_await channel().invoke(contract::method::kGetAllDisplays)).toList())
         displays << toDisplay(value);
     co_return displays;
 }

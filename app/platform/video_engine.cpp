@@ -1,27 +1,30 @@
 #include "platform/video_engine.h"
 
+#include <tessa/channels/video_engine.h>
 #include <tessa/engine/event_stream.h>
 #include <tessa/engine/method_channel.h>
 #include <tessa/engine/unawaited.h>
+
+namespace contract = tessa::channels::video_engine;
 
 namespace app {
 
 namespace {
 const tessa::MethodChannel& channel() {
-    static const tessa::MethodChannel channel(QStringLiteral("tessa/video_engine"));
+    static const tessa::MethodChannel channel(contract::kName);
     return channel;
 }
 
-const QString kEvents = QStringLiteral("tessa/video_engine/events");
+const QString kEvents = contract::kEvents;
 
 QVariantMap createArgs(const QString& path) {
-    return {{QStringLiteral("path"), path}};
+    return {{contract::key::kPath, path}};
 }
 QVariantMap playerArgs(qint64 playerId) {
-    return {{QStringLiteral("playerId"), playerId}};
+    return {{contract::key::kPlayerId, playerId}};
 }
 QVariantMap seekArgs(std::chrono::microseconds position) {
-    return {{QStringLiteral("position"), qint64(position.count())}};
+    return {{contract::key::kPosition, qint64(position.count())}};
 }
 }  // namespace
 
@@ -37,7 +40,7 @@ std::shared_ptr<VideoEngine> VideoEngine::file(QString path) {
 
 VideoEngine::VideoEngine(QString path) : _path(std::move(path)) {
     _subscription = tessa::EventStream(kEvents).listen(this, [this](const QVariant& event) {
-        if (_playerId != 0 && event.toMap().value(QStringLiteral("playerId")).toLongLong() == _playerId) apply(event);
+        if (_playerId != 0 && event.toMap().value(contract::key::kPlayerId).toLongLong() == _playerId) apply(event);
     });
 }
 
@@ -47,7 +50,7 @@ VideoEngine::~VideoEngine() {
         // Dropped without dispose(): the engine instance must not outlive its client.
         _released = true;
         tessa::unawaited([](qint64 id) -> QCoro::Task<> {
-            co_await channel().invoke(QStringLiteral("dispose"), playerArgs(id));
+            co_await channel().invoke(contract::method::kDispose, playerArgs(id));
         }(_playerId));
     }
 }
@@ -57,32 +60,32 @@ QCoro::Task<> VideoEngine::initialize() {
 }
 
 QCoro::Task<> VideoEngine::initializeTask(std::shared_ptr<VideoEngine> self) {
-    const QVariantMap created = (co_await channel().invoke(QStringLiteral("create"), createArgs(self->_path))).toMap();
-    self->_playerId = created.value(QStringLiteral("playerId")).toLongLong();
-    self->_textureId = created.value(QStringLiteral("textureId")).toLongLong();
+    const QVariantMap created = (co_await channel().invoke(contract::method::kCreate, createArgs(self->_path))).toMap();
+    self->_playerId = created.value(contract::key::kPlayerId).toLongLong();
+    self->_textureId = created.value(contract::key::kTextureId).toLongLong();
     if (self->_released) {
         // Released while the instance was being created: release it now, and fail.
         self->_released = false;
         co_await self->dispose();
         throw tessa::PlatformError(QStringLiteral("released"), QStringLiteral("released before it was initialised"));
     }
-    const QVariant value = co_await channel().invoke(QStringLiteral("initialize"), playerArgs(self->_playerId));
+    const QVariant value = co_await channel().invoke(contract::method::kInitialize, playerArgs(self->_playerId));
     self->apply(value);
 }
 
 QCoro::Task<> VideoEngine::play() {
-    return callTask(shared_from_this(), QStringLiteral("play"), {});
+    return callTask(shared_from_this(), contract::method::kPlay, {});
 }
 QCoro::Task<> VideoEngine::pause() {
-    return callTask(shared_from_this(), QStringLiteral("pause"), {});
+    return callTask(shared_from_this(), contract::method::kPause, {});
 }
 QCoro::Task<> VideoEngine::seekTo(std::chrono::microseconds position) {
-    return callTask(shared_from_this(), QStringLiteral("seekTo"), seekArgs(position));
+    return callTask(shared_from_this(), contract::method::kSeekTo, seekArgs(position));
 }
 
 QCoro::Task<> VideoEngine::callTask(std::shared_ptr<VideoEngine> self, QString method, QVariantMap args) {
     if (self->_playerId == 0 || self->_released) co_return;  // nothing to act on: as before initialisation
-    args.insert(QStringLiteral("playerId"), self->_playerId);
+    args.insert(contract::key::kPlayerId, self->_playerId);
     const QVariant value = co_await channel().invoke(std::move(method), std::move(args));
     self->apply(value);
 }
@@ -93,7 +96,7 @@ QCoro::Task<> VideoEngine::dispose() {
     _listeners.clear();
     if (_playerId == 0) return []() -> QCoro::Task<> { co_return; }();  // initializeTask releases it once created
     return [](qint64 id) -> QCoro::Task<> {
-        co_await channel().invoke(QStringLiteral("dispose"), playerArgs(id));
+        co_await channel().invoke(contract::method::kDispose, playerArgs(id));
     }(_playerId);
 }
 
@@ -109,14 +112,14 @@ void VideoEngine::removeListener(int id) {
 
 void VideoEngine::apply(const QVariant& value) {
     const QVariantMap map = value.toMap();
-    const qint64 seq = map.value(QStringLiteral("seq")).toLongLong();
+    const qint64 seq = map.value(contract::key::kSeq).toLongLong();
     if (_released || map.isEmpty() || seq <= _seq) return;  // an older reading than the one held
     _seq = seq;
-    _value.duration = std::chrono::microseconds(map.value(QStringLiteral("duration")).toLongLong());
-    _value.position = std::chrono::microseconds(map.value(QStringLiteral("position")).toLongLong());
-    _value.isPlaying = map.value(QStringLiteral("isPlaying")).toBool();
-    _value.isInitialized = map.value(QStringLiteral("isInitialized")).toBool();
-    _value.size = QSize(map.value(QStringLiteral("width")).toInt(), map.value(QStringLiteral("height")).toInt());
+    _value.duration = std::chrono::microseconds(map.value(contract::key::kDuration).toLongLong());
+    _value.position = std::chrono::microseconds(map.value(contract::key::kPosition).toLongLong());
+    _value.isPlaying = map.value(contract::key::kIsPlaying).toBool();
+    _value.isInitialized = map.value(contract::key::kIsInitialized).toBool();
+    _value.size = QSize(map.value(contract::key::kWidth).toInt(), map.value(contract::key::kHeight).toInt());
     const auto keepAlive = shared_from_this();  // a listener may drop the last other reference
     const auto listeners = _listeners;
     for (const auto& [id, listener] : listeners)

@@ -1,25 +1,28 @@
 #include "platform/window_manager.h"
 
+#include <tessa/channels/window_control.h>
 #include <tessa/engine/method_channel.h>
 
 #include "platform/screen_geometry.h"
+
+namespace contract = tessa::channels::window_control;
 
 namespace app {
 
 namespace {
 const tessa::MethodChannel& channel() {
-    static const tessa::MethodChannel channel(QStringLiteral("tessa/window_control"));
+    static const tessa::MethodChannel channel(contract::kName);
     return channel;
 }
 
 QRect mapToRect(const QVariant& value) {
     const QVariantMap map = value.toMap();
-    return QRect(map.value("x").toInt(), map.value("y").toInt(), map.value("width").toInt(),
-                 map.value("height").toInt());
+    return QRect(map.value(contract::key::kX).toInt(), map.value(contract::key::kY).toInt(),
+                 map.value(contract::key::kWidth).toInt(), map.value(contract::key::kHeight).toInt());
 }
 
 QVariantMap sizeArgs(QSize size) {
-    return {{"width", size.width()}, {"height", size.height()}};
+    return {{contract::key::kWidth, size.width()}, {contract::key::kHeight, size.height()}};
 }
 
 QCoro::Task<> send(QString method, QVariant args = {}) {
@@ -32,11 +35,11 @@ QCoro::Task<bool> askFlag(QString method) {
 }  // namespace
 
 QCoro::Task<> WindowManager::ensureInitialized() {
-    return send(QStringLiteral("ensureInitialized"));
+    return send(contract::method::kEnsureInitialized);
 }
 
 QCoro::Task<> WindowManager::waitUntilReadyToShow(WindowOptions options, QCoro::Task<> (*onReady)()) {
-    co_await channel().invoke(QStringLiteral("waitUntilReadyToShow"));
+    co_await channel().invoke(contract::method::kWaitUntilReadyToShow);
     if (options.titleBarStyle)
         co_await setTitleBarStyle(*options.titleBarStyle, options.windowButtonVisibility.value_or(true));
     // A window brought back full-screen, maximised or minimised returns to normal first.
@@ -59,39 +62,41 @@ QCoro::Task<> WindowManager::waitUntilReadyToShow(WindowOptions options, QCoro::
 }
 
 QCoro::Task<> WindowManager::setTitleBarStyle(TitleBarStyle style, bool windowButtonVisibility) {
-    const QString name = style == TitleBarStyle::hidden ? QStringLiteral("hidden") : QStringLiteral("normal");
-    return send(QStringLiteral("setTitleBarStyle"),
-                QVariantMap{{"titleBarStyle", name}, {"windowButtonVisibility", windowButtonVisibility}});
+    const QString name = style == TitleBarStyle::hidden ? contract::style::kHidden : contract::style::kNormal;
+    return send(contract::method::kSetTitleBarStyle,
+                QVariantMap{{contract::key::kTitleBarStyle, name},
+                            {contract::key::kWindowButtonVisibility, windowButtonVisibility}});
 }
 
 QCoro::Task<bool> WindowManager::isFullScreen() {
-    return askFlag(QStringLiteral("isFullScreen"));
+    return askFlag(contract::method::kIsFullScreen);
 }
 QCoro::Task<> WindowManager::setFullScreen(bool fullScreen) {
-    return send(QStringLiteral("setFullScreen"), QVariantMap{{"isFullScreen", fullScreen}});
+    return send(contract::method::kSetFullScreen, QVariantMap{{contract::key::kIsFullScreen, fullScreen}});
 }
 QCoro::Task<bool> WindowManager::isMaximized() {
-    return askFlag(QStringLiteral("isMaximized"));
+    return askFlag(contract::method::kIsMaximized);
 }
 QCoro::Task<> WindowManager::unmaximize() {
-    return send(QStringLiteral("unmaximize"));
+    return send(contract::method::kUnmaximize);
 }
 QCoro::Task<bool> WindowManager::isMinimized() {
-    return askFlag(QStringLiteral("isMinimized"));
+    return askFlag(contract::method::kIsMinimized);
 }
 QCoro::Task<> WindowManager::restore() {
-    return send(QStringLiteral("restore"));
+    return send(contract::method::kRestore);
 }
 QCoro::Task<QRect> WindowManager::getBounds() {
-    co_return mapToRect(co_await channel().invoke(QStringLiteral("getBounds")));
+    co_return mapToRect(co_await channel().invoke(contract::method::kGetBounds));
 }
 
 QCoro::Task<> WindowManager::setSize(QSize size) {
-    return send(QStringLiteral("setBounds"), sizeArgs(size));
+    return send(contract::method::kSetBounds, sizeArgs(size));
 }
 
 QCoro::Task<> WindowManager::setPosition(QPoint position) {
-    return send(QStringLiteral("setBounds"), QVariantMap{{"x", position.x()}, {"y", position.y()}});
+    return send(contract::method::kSetBounds,
+                QVariantMap{{contract::key::kX, position.x()}, {contract::key::kY, position.y()}});
 }
 
 QCoro::Task<> WindowManager::center() {
@@ -112,30 +117,31 @@ QCoro::Task<> WindowManager::center() {
 }
 
 QCoro::Task<> WindowManager::setMinimumSize(QSize size) {
-    return send(QStringLiteral("setMinimumSize"), sizeArgs(size));
+    return send(contract::method::kSetMinimumSize, sizeArgs(size));
 }
 QCoro::Task<> WindowManager::setMaximumSize(QSize size) {
-    return send(QStringLiteral("setMaximumSize"), sizeArgs(size));
+    return send(contract::method::kSetMaximumSize, sizeArgs(size));
 }
 QCoro::Task<> WindowManager::setAlwaysOnTop(bool alwaysOnTop) {
-    return send(QStringLiteral("setAlwaysOnTop"), QVariantMap{{"isAlwaysOnTop", alwaysOnTop}});
+    return send(contract::method::kSetAlwaysOnTop, QVariantMap{{contract::key::kIsAlwaysOnTop, alwaysOnTop}});
 }
 QCoro::Task<> WindowManager::setBackgroundColor(QColor color) {
-    return send(
-        QStringLiteral("setBackgroundColor"),
-        QVariantMap{{"alpha", color.alpha()}, {"red", color.red()}, {"green", color.green()}, {"blue", color.blue()}});
+    return send(contract::method::kSetBackgroundColor, QVariantMap{{contract::key::kAlpha, color.alpha()},
+                                                                   {contract::key::kRed, color.red()},
+                                                                   {contract::key::kGreen, color.green()},
+                                                                   {contract::key::kBlue, color.blue()}});
 }
 QCoro::Task<> WindowManager::setSkipTaskbar(bool skip) {
-    return send(QStringLiteral("setSkipTaskbar"), QVariantMap{{"isSkipTaskbar", skip}});
+    return send(contract::method::kSetSkipTaskbar, QVariantMap{{contract::key::kIsSkipTaskbar, skip}});
 }
 QCoro::Task<> WindowManager::setTitle(QString title) {
-    return send(QStringLiteral("setTitle"), QVariantMap{{"title", title}});
+    return send(contract::method::kSetTitle, QVariantMap{{contract::key::kTitle, title}});
 }
 QCoro::Task<> WindowManager::show() {
-    return send(QStringLiteral("show"));
+    return send(contract::method::kShow);
 }
 QCoro::Task<> WindowManager::focus() {
-    return send(QStringLiteral("focus"));
+    return send(contract::method::kFocus);
 }
 
 }  // namespace app

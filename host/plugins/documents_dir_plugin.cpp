@@ -1,14 +1,18 @@
 #include "documents_dir_plugin.h"
 
+#include <tessa/channels/documents_directory.h>
+
 #include <QDir>
 #include <QStandardPaths>
+
+namespace contract = tessa::channels::documents_directory;
 
 namespace host {
 
 void DocumentsDirectoryPlugin::registerWithRegistrar(tessa::PluginRegistrar* registrar) {
     auto* plugin = new DocumentsDirectoryPlugin(registrar);
     registrar->setMethodCallHandler(
-        kChannel,
+        contract::kName,
         [plugin](const tessa::MethodCall& call, const tessa::MethodResult& result) { plugin->handle(call, result); });
 }
 
@@ -20,7 +24,7 @@ QString DocumentsDirectoryPlugin::applicationDocumentsDirectory() {
 }
 
 void DocumentsDirectoryPlugin::handle(const tessa::MethodCall& call, const tessa::MethodResult& result) {
-    if (call.method == QLatin1String("getApplicationDocumentsDirectory")) {
+    if (call.method == contract::method::kGetApplicationDocumentsDirectory) {
         const QString path = applicationDocumentsDirectory();
         if (!QDir(path).exists()) {
             result.error(QStringLiteral("documents-directory"), QStringLiteral("cannot create ") + path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tessa/channels/documents_directory.h>
 #include <tessa/engine/plugin_registry.h>
 
 namespace host {
@@ -10,7 +11,7 @@ class DocumentsDirectoryPlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kClassName = "DocumentsDirectoryPlugin";
-    static constexpr const char* kChannel = "tessa/documents_directory";
+    static constexpr const char* kChannel = tessa::channels::documents_directory::kName.data();
 
     static void registerWithRegistrar(tessa::PluginRegistrar* registrar);
 

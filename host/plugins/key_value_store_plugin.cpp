@@ -1,5 +1,6 @@
 #include "key_value_store_plugin.h"
 
+#include <tessa/channels/key_value_store.h>
 #include <tessa/engine/event_stream.h>
 
 #include <QCoreApplication>
@@ -9,14 +10,15 @@
 
 #include "key_value_store_file.h"
 
+namespace contract = tessa::channels::key_value_store;
+
 namespace host {
 
 namespace {
 
 void reportWriteFailure(const QString& path, const QString& reason) {
     std::fprintf(stderr, "key-value store: cannot write %s: %s\n", qPrintable(path), qPrintable(reason));
-    tessa::EventSink(QString::fromLatin1(KeyValueStorePlugin::kEvents))
-        .send(QVariantMap{{QStringLiteral("writeFailed"), reason}});
+    tessa::EventSink(contract::kEvents).send(QVariantMap{{contract::key::kWriteFailed, reason}});
 }
 
 void printLine(const QString& line) {
@@ -27,7 +29,7 @@ void printLine(const QString& line) {
 
 // The kind each setter stores, checked against the value it was handed.
 std::optional<QVariant> valueFor(const QString& method, const QVariant& value) {
-    if (method == QLatin1String("setInt")) {
+    if (method == contract::method::kSetInt) {
         bool ok = false;
         const qint64 integer = value.toLongLong(&ok);
         const int type = value.typeId();
@@ -35,11 +37,11 @@ std::optional<QVariant> valueFor(const QString& method, const QVariant& value) {
             return std::nullopt;
         return QVariant(integer);
     }
-    if (method == QLatin1String("setString")) {
+    if (method == contract::method::kSetString) {
         if (value.typeId() != QMetaType::QString) return std::nullopt;
         return value;
     }
-    if (method == QLatin1String("setStringList")) {
+    if (method == contract::method::kSetStringList) {
         if (value.typeId() == QMetaType::QStringList) return QVariant(value.toStringList());
         if (value.typeId() != QMetaType::QVariantList) return std::nullopt;
         QStringList list;
@@ -58,11 +60,11 @@ std::optional<QVariant> storedValue(const QVariant& value) {
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
-            return valueFor(QStringLiteral("setInt"), value);
+            return valueFor(contract::method::kSetInt, value);
         case QMetaType::QString:
             return value;
         default:
-            return valueFor(QStringLiteral("setStringList"), value);
+            return valueFor(contract::method::kSetStringList, value);
     }
 }
 
@@ -71,7 +73,7 @@ std::optional<QVariant> storedValue(const QVariant& value) {
 void KeyValueStorePlugin::registerWithRegistrar(tessa::PluginRegistrar* registrar) {
     auto* plugin = new KeyValueStorePlugin(defaultFilePath(), registrar);
     registrar->setMethodCallHandler(
-        kChannel,
+        contract::kName,
         [plugin](const tessa::MethodCall& call, const tessa::MethodResult& result) { plugin->handle(call, result); });
 }
 
@@ -97,13 +99,13 @@ KeyValueStorePlugin::~KeyValueStorePlugin() {
 void KeyValueStorePlugin::handle(const tessa::MethodCall& call, const tessa::MethodResult& result) {
     ensureLoaded();
     const QVariantMap arguments = call.arguments.toMap();
-    const QString key = arguments.value(QStringLiteral("key")).toString();
-    const bool hasKey = arguments.value(QStringLiteral("key")).typeId() == QMetaType::QString;
-    if (call.method == QLatin1String("getAll")) {
+    const QString key = arguments.value(contract::key::kKey).toString();
+    const bool hasKey = arguments.value(contract::key::kKey).typeId() == QMetaType::QString;
+    if (call.method == contract::method::kGetAll) {
         result.success(_values);
         return;
     }
-    if (call.method == QLatin1String("remove")) {
+    if (call.method == contract::method::kRemove) {
         if (!hasKey) {
             result.error(QStringLiteral("bad-arguments"), QStringLiteral("remove needs a text \"key\""));
             return;
@@ -112,8 +114,8 @@ void KeyValueStorePlugin::handle(const tessa::MethodCall& call, const tessa::Met
         result.success(true);
         return;
     }
-    if (call.method == QLatin1String("apply")) {
-        const QVariantMap writes = arguments.value(QStringLiteral("writes")).toMap();
+    if (call.method == contract::method::kApply) {
+        const QVariantMap writes = arguments.value(contract::key::kWrites).toMap();
         QVariantMap checked;
         for (auto it = writes.begin(); it != writes.end(); ++it) {
             const std::optional<QVariant> value = it.value().isValid() ? storedValue(it.value()) : QVariant();
@@ -134,9 +136,9 @@ void KeyValueStorePlugin::handle(const tessa::MethodCall& call, const tessa::Met
         result.success(true);
         return;
     }
-    if (call.method == QLatin1String("setInt") || call.method == QLatin1String("setString") ||
-        call.method == QLatin1String("setStringList")) {
-        const std::optional<QVariant> value = valueFor(call.method, arguments.value(QStringLiteral("value")));
+    if (call.method == contract::method::kSetInt || call.method == contract::method::kSetString ||
+        call.method == contract::method::kSetStringList) {
+        const std::optional<QVariant> value = valueFor(call.method, arguments.value(contract::key::kValue));
         if (!hasKey || !value) {
             result.error(QStringLiteral("bad-arguments"),
                          call.method + QStringLiteral(" needs a text \"key\" and a \"value\" of its kind"));

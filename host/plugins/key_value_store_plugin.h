@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tessa/channels/key_value_store.h>
 #include <tessa/engine/plugin_registry.h>
 
 #include <QThreadPool>
@@ -15,21 +16,14 @@ namespace host {
 // every later read at once; writes in quick succession are coalesced into one atomic
 // replacement of the file on a background thread, and whatever is pending is written
 // before the application exits. A damaged file is moved aside and the store starts empty.
-//
-// Methods: "getAll" → map of every key to its value; "setInt", "setString",
-// "setStringList" with {"key", "value"}; "remove" with {"key"}; "apply" with {"writes": map
-// of key to value}, several writes at once, where an integer, a text or a list of texts is
-// stored and an invalid value removes the key (all are checked before any is applied).
-//
-// A write reaches the file after its reply, so a file that cannot be written is told on the
-// event stream kEvents: {"writeFailed": the reason}, once per failed write (and a line on
-// standard error).
+// It speaks the key-value store channel (tessa/channels/key_value_store.h); a failed write is
+// also a line on standard error.
 class KeyValueStorePlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kClassName = "KeyValueStorePlugin";
-    static constexpr const char* kChannel = "tessa/key_value_store";
-    static constexpr const char* kEvents = "tessa/key_value_store/events";
+    static constexpr const char* kChannel = tessa::channels::key_value_store::kName.data();
+    static constexpr const char* kEvents = tessa::channels::key_value_store::kEvents.data();
     // How long a write waits for more writes before the file is replaced.
     static constexpr int kCoalesceMilliseconds = 100;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tessa/channels/screen_geometry.h>
 #include <tessa/engine/plugin_registry.h>
 
 namespace host {
@@ -9,7 +10,7 @@ class ScreenGeometryPlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kClassName = "ScreenGeometryPlugin";
-    static constexpr const char* kChannel = "tessa/screen_geometry";
+    static constexpr const char* kChannel = tessa::channels::screen_geometry::kName.data();
 
     static void registerWithRegistrar(tessa::PluginRegistrar* registrar);
 

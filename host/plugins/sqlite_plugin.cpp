@@ -1,8 +1,11 @@
 #include "sqlite_plugin.h"
 
 #include <sqlite3.h>
+#include <tessa/channels/sqlite.h>
 
 #include <memory>
+
+namespace contract = tessa::channels::sqlite;
 
 namespace host {
 
@@ -84,7 +87,7 @@ QVariant columnValue(sqlite3_stmt* statement, int column) {
 void SqlitePlugin::registerWithRegistrar(tessa::PluginRegistrar* registrar) {
     auto* plugin = new SqlitePlugin(registrar);
     registrar->setMethodCallHandler(
-        kChannel,
+        contract::kName,
         [plugin](const tessa::MethodCall& call, const tessa::MethodResult& result) { plugin->handle(call, result); });
 }
 
@@ -96,8 +99,8 @@ void SqlitePlugin::handle(const tessa::MethodCall& call, const tessa::MethodResu
     const QVariantMap args = call.arguments.toMap();
     const QString code = QStringLiteral("sqlite_error");
 
-    if (call.method == QLatin1String("openDatabase")) {
-        const QString path = args.value("path").toString();
+    if (call.method == contract::method::kOpenDatabase) {
+        const QString path = args.value(contract::key::kPath).toString();
         if (path.isEmpty()) return result.error(code, QStringLiteral("no database path given"));
         sqlite3* db = nullptr;
         const int rc =
@@ -112,19 +115,20 @@ void SqlitePlugin::handle(const tessa::MethodCall& call, const tessa::MethodResu
         return result.success(id);
     }
 
-    sqlite3* db = _databases.value(args.value("id").toLongLong(), nullptr);
-    if (call.method == QLatin1String("closeDatabase")) {
+    sqlite3* db = _databases.value(args.value(contract::key::kId).toLongLong(), nullptr);
+    if (call.method == contract::method::kCloseDatabase) {
         if (!db) return result.error(code, QStringLiteral("no open database with this id"));
         sqlite3_close_v2(db);
-        _databases.remove(args.value("id").toLongLong());
+        _databases.remove(args.value(contract::key::kId).toLongLong());
         return result.success();
     }
-    if (call.method != QLatin1String("execute") && call.method != QLatin1String("query"))
+    if (call.method != contract::method::kExecute && call.method != contract::method::kQuery)
         return result.notImplemented();
     if (!db) return result.error(code, QStringLiteral("no open database with this id"));
 
     QString error;
-    Statement statement = prepare(db, args.value("sql").toString(), args.value("arguments").toList(), error);
+    Statement statement =
+        prepare(db, args.value(contract::key::kSql).toString(), args.value(contract::key::kArguments).toList(), error);
     if (!statement) return result.error(code, error);
 
     QVariantList rows;
@@ -137,9 +141,10 @@ void SqlitePlugin::handle(const tessa::MethodCall& call, const tessa::MethodResu
     }
     if (rc != SQLITE_DONE) return result.error(code, lastError(db));
 
-    if (call.method == QLatin1String("query")) return result.success(rows);
-    result.success(QVariantMap{{"rowsAffected", sqlite3_changes(db)},
-                               {"lastInsertId", QVariant::fromValue<qint64>(sqlite3_last_insert_rowid(db))}});
+    if (call.method == contract::method::kQuery) return result.success(rows);
+    result.success(
+        QVariantMap{{contract::key::kRowsAffected, sqlite3_changes(db)},
+                    {contract::key::kLastInsertId, QVariant::fromValue<qint64>(sqlite3_last_insert_rowid(db))}});
 }
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tessa/channels/sqlite.h>
 #include <tessa/engine/plugin_registry.h>
 
 #include <QHash>
@@ -14,7 +15,7 @@ class SqlitePlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kClassName = "SqlitePlugin";
-    static constexpr const char* kChannel = "tessa/sqlite";
+    static constexpr const char* kChannel = tessa::channels::sqlite::kName.data();
 
     static void registerWithRegistrar(tessa::PluginRegistrar* registrar);
     ~SqlitePlugin() override;

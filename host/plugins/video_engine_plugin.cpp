@@ -1,5 +1,6 @@
 #include "video_engine_plugin.h"
 
+#include <tessa/channels/video_engine.h>
 #include <tessa/engine/frame_scheduler.h>
 #include <tessa/engine/texture.h>
 
@@ -10,11 +11,13 @@
 #include <QMetaObject>
 #include <QThreadPool>
 
+namespace contract = tessa::channels::video_engine;
+
 namespace host {
 
 namespace {
 qint64 playerIdOf(const QVariant& arguments) {
-    return arguments.toMap().value(QStringLiteral("playerId")).toLongLong();
+    return arguments.toMap().value(contract::key::kPlayerId).toLongLong();
 }
 }  // namespace
 
@@ -24,7 +27,7 @@ void VideoEnginePlugin::registerWithRegistrar(tessa::PluginRegistrar* registrar)
     // first open costs what every later one costs.
     if (QWidget* view = registrar->view()) view->installEventFilter(plugin);
     registrar->setMethodCallHandler(
-        kChannel, [plugin = QPointer(plugin)](const tessa::MethodCall& call, const tessa::MethodResult& result) {
+        contract::kName, [plugin = QPointer(plugin)](const tessa::MethodCall& call, const tessa::MethodResult& result) {
             if (!plugin) {
                 result.error(QStringLiteral("engine"), QStringLiteral("the video engine is gone"));
                 return;
@@ -57,13 +60,13 @@ bool VideoEnginePlugin::eventFilter(QObject* watched, QEvent* event) {
 
 void VideoEnginePlugin::handle(const tessa::MethodCall& call, const tessa::MethodResult& result) {
     const QVariantMap args = call.arguments.toMap();
-    if (call.method == QLatin1String("create")) {
-        create(args.value(QStringLiteral("path")).toString(), result);
+    if (call.method == contract::method::kCreate) {
+        create(args.value(contract::key::kPath).toString(), result);
         return;
     }
     const qint64 id = playerIdOf(call.arguments);
     VideoEngineCore* instance = _instances.value(id);
-    if (call.method == QLatin1String("dispose")) {
+    if (call.method == contract::method::kDispose) {
         dispose(id);
         result.success();
         return;
@@ -74,16 +77,16 @@ void VideoEnginePlugin::handle(const tessa::MethodCall& call, const tessa::Metho
     }
     // Every other method runs on the engine thread.
     std::function<void()> run;
-    if (call.method == QLatin1String("initialize"))
+    if (call.method == contract::method::kInitialize)
         run = [instance, result] { instance->initialize(result); };
-    else if (call.method == QLatin1String("value"))
+    else if (call.method == contract::method::kValue)
         run = [instance, result] { instance->value(result); };
-    else if (call.method == QLatin1String("play"))
+    else if (call.method == contract::method::kPlay)
         run = [instance, result] { instance->play(result); };
-    else if (call.method == QLatin1String("pause"))
+    else if (call.method == contract::method::kPause)
         run = [instance, result] { instance->pause(result); };
-    else if (call.method == QLatin1String("seekTo")) {
-        const qint64 position = args.value(QStringLiteral("position")).toLongLong();
+    else if (call.method == contract::method::kSeekTo) {
+        const qint64 position = args.value(contract::key::kPosition).toLongLong();
         run = [instance, position, result] { instance->seekTo(position, result); };
     } else {
         result.notImplemented();

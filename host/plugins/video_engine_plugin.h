@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tessa/channels/video_engine.h>
 #include <tessa/engine/plugin_registry.h>
 
 #include <QHash>
@@ -16,21 +17,13 @@ class VideoEngineCore;
 // The video engine on libmpv: one mpv core per opened file (and, after an exact seek, a second
 // one waiting at its target for a repeat). Every core lives on the plug-in's own engine thread,
 // so the UI thread only receives finished values and frames.
-//
-// Methods (arguments in a map):
-//   create {path}                 -> {playerId, textureId}
-//   initialize {playerId}         -> value; fails when the file cannot be opened as a video
-//   value / play / pause {playerId} -> value
-//   seekTo {playerId, position}   -> value once playback restarted at the target (microseconds)
-//   dispose {playerId}            -> nothing; the core is destroyed in the background
-// Values: {playerId, seq, duration, position (microseconds), isPlaying, isInitialized, width, height},
-// also sent on the event stream kEvents on every change.
+// It speaks the video engine channel (tessa/channels/video_engine.h).
 class VideoEnginePlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kClassName = "VideoEnginePlugin";
-    static constexpr const char* kChannel = "tessa/video_engine";
-    static constexpr const char* kEvents = "tessa/video_engine/events";
+    static constexpr const char* kChannel = tessa::channels::video_engine::kName.data();
+    static constexpr const char* kEvents = tessa::channels::video_engine::kEvents.data();
 
     static void registerWithRegistrar(tessa::PluginRegistrar* registrar);
     ~VideoEnginePlugin() override;

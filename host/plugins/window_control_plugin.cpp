@@ -1,23 +1,30 @@
 #include "window_control_plugin.h"
 
+#include <tessa/channels/window_control.h>
+
 #include <QColor>
 #include <QLoggingCategory>
 #include <QPalette>
 
 Q_LOGGING_CATEGORY(lcWindow, "tessa.window", QtWarningMsg)
 
+namespace contract = tessa::channels::window_control;
+
 namespace host {
 
 namespace {
 QVariantMap rectToMap(const QRect& rect) {
-    return {{"x", rect.x()}, {"y", rect.y()}, {"width", rect.width()}, {"height", rect.height()}};
+    return {{contract::key::kX, rect.x()},
+            {contract::key::kY, rect.y()},
+            {contract::key::kWidth, rect.width()},
+            {contract::key::kHeight, rect.height()}};
 }
 }  // namespace
 
 void WindowControlPlugin::registerWithRegistrar(tessa::PluginRegistrar* registrar) {
     auto* plugin = new WindowControlPlugin(registrar->view() ? registrar->view()->window() : nullptr, registrar);
     registrar->setMethodCallHandler(
-        kChannel,
+        contract::kName,
         [plugin](const tessa::MethodCall& call, const tessa::MethodResult& result) { plugin->handle(call, result); });
 }
 
@@ -27,68 +34,71 @@ void WindowControlPlugin::handle(const tessa::MethodCall& call, const tessa::Met
     const QVariantMap args = call.arguments.toMap();
     const QString& m = call.method;
 
-    if (m == QLatin1String("ensureInitialized") || m == QLatin1String("waitUntilReadyToShow")) {
+    if (m == contract::method::kEnsureInitialized || m == contract::method::kWaitUntilReadyToShow) {
         w->winId();  // the native window exists from here on
         return result.success();
     }
-    if (m == QLatin1String("setTitleBarStyle")) {
+    if (m == contract::method::kSetTitleBarStyle) {
         // A hidden title bar whose buttons stay visible has no equivalent on every desktop:
         // the style is kept and the system frame, with its buttons, stays as it is.
-        _titleBarStyle = args.value("titleBarStyle").toString();
-        _windowButtonVisibility = args.value("windowButtonVisibility", true).toBool();
+        _titleBarStyle = args.value(contract::key::kTitleBarStyle).toString();
+        _windowButtonVisibility = args.value(contract::key::kWindowButtonVisibility, true).toBool();
         return result.success();
     }
-    if (m == QLatin1String("getTitleBarStyle"))
-        return result.success(
-            QVariantMap{{"titleBarStyle", _titleBarStyle}, {"windowButtonVisibility", _windowButtonVisibility}});
-    if (m == QLatin1String("isFullScreen")) return result.success(w->isFullScreen());
-    if (m == QLatin1String("setFullScreen")) {
-        args.value("isFullScreen").toBool() ? w->setWindowState(w->windowState() | Qt::WindowFullScreen)
-                                            : w->setWindowState(w->windowState() & ~Qt::WindowFullScreen);
+    if (m == contract::method::kGetTitleBarStyle)
+        return result.success(QVariantMap{{contract::key::kTitleBarStyle, _titleBarStyle},
+                                          {contract::key::kWindowButtonVisibility, _windowButtonVisibility}});
+    if (m == contract::method::kIsFullScreen) return result.success(w->isFullScreen());
+    if (m == contract::method::kSetFullScreen) {
+        args.value(contract::key::kIsFullScreen).toBool() ? w->setWindowState(w->windowState() | Qt::WindowFullScreen)
+                                                          : w->setWindowState(w->windowState() & ~Qt::WindowFullScreen);
         return result.success();
     }
-    if (m == QLatin1String("isMaximized")) return result.success(w->isMaximized());
-    if (m == QLatin1String("maximize")) {
+    if (m == contract::method::kIsMaximized) return result.success(w->isMaximized());
+    if (m == contract::method::kMaximize) {
         w->setWindowState(w->windowState() | Qt::WindowMaximized);
         return result.success();
     }
-    if (m == QLatin1String("unmaximize")) {
+    if (m == contract::method::kUnmaximize) {
         w->setWindowState(w->windowState() & ~Qt::WindowMaximized);
         return result.success();
     }
-    if (m == QLatin1String("isMinimized")) return result.success(w->isMinimized());
-    if (m == QLatin1String("minimize")) {
+    if (m == contract::method::kIsMinimized) return result.success(w->isMinimized());
+    if (m == contract::method::kMinimize) {
         w->setWindowState(w->windowState() | Qt::WindowMinimized);
         return result.success();
     }
-    if (m == QLatin1String("restore")) {
+    if (m == contract::method::kRestore) {
         w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
         return result.success();
     }
     // Bounds are the outer frame (what the user sees and what is centred); a size set is the
     // content's size, the area App draws in.
-    if (m == QLatin1String("getBounds")) return result.success(rectToMap(w->frameGeometry()));
-    if (m == QLatin1String("setBounds")) {
-        if (args.contains("width") && args.contains("height"))
-            w->resize(QSize(args.value("width").toInt(), args.value("height").toInt()));
-        if (args.contains("x") && args.contains("y")) w->move(args.value("x").toInt(), args.value("y").toInt());
+    if (m == contract::method::kGetBounds) return result.success(rectToMap(w->frameGeometry()));
+    if (m == contract::method::kSetBounds) {
+        if (args.contains(contract::key::kWidth) && args.contains(contract::key::kHeight))
+            w->resize(QSize(args.value(contract::key::kWidth).toInt(), args.value(contract::key::kHeight).toInt()));
+        if (args.contains(contract::key::kX) && args.contains(contract::key::kY))
+            w->move(args.value(contract::key::kX).toInt(), args.value(contract::key::kY).toInt());
         return result.success();
     }
-    if (m == QLatin1String("setMinimumSize")) {
-        w->setMinimumSize(args.value("width").toInt(), args.value("height").toInt());
+    if (m == contract::method::kSetMinimumSize) {
+        w->setMinimumSize(args.value(contract::key::kWidth).toInt(), args.value(contract::key::kHeight).toInt());
         return result.success();
     }
-    if (m == QLatin1String("setMaximumSize")) {
-        w->setMaximumSize(args.value("width").toInt(), args.value("height").toInt());
+    if (m == contract::method::kSetMaximumSize) {
+        w->setMaximumSize(args.value(contract::key::kWidth).toInt(), args.value(contract::key::kHeight).toInt());
         return result.success();
     }
-    if (m == QLatin1String("getMinimumSize"))
-        return result.success(QVariantMap{{"width", w->minimumWidth()}, {"height", w->minimumHeight()}});
-    if (m == QLatin1String("getMaximumSize"))
-        return result.success(QVariantMap{{"width", w->maximumWidth()}, {"height", w->maximumHeight()}});
-    if (m == QLatin1String("setBackgroundColor")) {
-        const QColor color(args.value("red").toInt(), args.value("green").toInt(), args.value("blue").toInt(),
-                           args.value("alpha").toInt());
+    if (m == contract::method::kGetMinimumSize)
+        return result.success(
+            QVariantMap{{contract::key::kWidth, w->minimumWidth()}, {contract::key::kHeight, w->minimumHeight()}});
+    if (m == contract::method::kGetMaximumSize)
+        return result.success(
+            QVariantMap{{contract::key::kWidth, w->maximumWidth()}, {contract::key::kHeight, w->maximumHeight()}});
+    if (m == contract::method::kSetBackgroundColor) {
+        const QColor color(args.value(contract::key::kRed).toInt(), args.value(contract::key::kGreen).toInt(),
+                           args.value(contract::key::kBlue).toInt(), args.value(contract::key::kAlpha).toInt());
         QPalette palette = w->palette();
         palette.setColor(QPalette::Window, color);
         w->setPalette(palette);
@@ -96,15 +106,15 @@ void WindowControlPlugin::handle(const tessa::MethodCall& call, const tessa::Met
         if (color.alpha() < 255 && !w->isVisible()) w->setAttribute(Qt::WA_TranslucentBackground);
         return result.success();
     }
-    if (m == QLatin1String("setSkipTaskbar")) {
-        const bool skip = args.value("isSkipTaskbar").toBool();
+    if (m == contract::method::kSetSkipTaskbar) {
+        const bool skip = args.value(contract::key::kIsSkipTaskbar).toBool();
         const bool visible = w->isVisible();
         w->setWindowFlag(Qt::Tool, skip);  // tool windows stay out of the task-bar
         if (visible) w->show();
         return result.success();
     }
-    if (m == QLatin1String("isSkipTaskbar")) return result.success(w->windowFlags().testFlag(Qt::Tool));
-    if (m == QLatin1String("show")) {
+    if (m == contract::method::kIsSkipTaskbar) return result.success(w->windowFlags().testFlag(Qt::Tool));
+    if (m == contract::method::kShow) {
         if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
         w->show();
         w->raise();
@@ -112,14 +122,14 @@ void WindowControlPlugin::handle(const tessa::MethodCall& call, const tessa::Met
         qCDebug(lcWindow).noquote() << "shown frame" << w->frameGeometry() << "content" << w->geometry();
         return result.success();
     }
-    if (m == QLatin1String("isVisible")) return result.success(w->isVisible());
-    if (m == QLatin1String("focus")) {
+    if (m == contract::method::kIsVisible) return result.success(w->isVisible());
+    if (m == contract::method::kFocus) {
         w->activateWindow();
         w->setFocus(Qt::ActiveWindowFocusReason);
         return result.success();
     }
-    if (m == QLatin1String("isFocused")) return result.success(w->isActiveWindow());
-    if (m == QLatin1String("close")) {
+    if (m == contract::method::kIsFocused) return result.success(w->isActiveWindow());
+    if (m == contract::method::kClose) {
         w->close();
         return result.success();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tessa/channels/window_control.h>
 #include <tessa/engine/plugin_registry.h>
 
 #include <QPointer>
@@ -12,7 +13,7 @@ class WindowControlPlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kClassName = "WindowControlPlugin";
-    static constexpr const char* kChannel = "tessa/window_control";
+    static constexpr const char* kChannel = tessa::channels::window_control::kName.data();
 
     static void registerWithRegistrar(tessa::PluginRegistrar* registrar);
 

@@ -2,6 +2,7 @@
 
 #include <mpv/client.h>
 #include <mpv/render.h>
+#include <tessa/channels/video_engine.h>
 #include <tessa/engine/event_stream.h>
 
 #include <QCoreApplication>
@@ -16,6 +17,8 @@
 
 #include "mpv_options.h"
 #include "video_engine_plugin.h"
+
+namespace contract = tessa::channels::video_engine;
 
 namespace host {
 
@@ -158,7 +161,7 @@ void VideoEngineInstance::start(const tessa::MethodResult& result, qint64 textur
     }
     connect(_texture.get(), &tessa::Texture::displaySizeChanged, this, &VideoEngineInstance::render);
     _sinceLastReport.start();
-    result.success(QVariantMap{{QStringLiteral("playerId"), _playerId}, {QStringLiteral("textureId"), textureId}});
+    result.success(QVariantMap{{contract::key::kPlayerId, _playerId}, {contract::key::kTextureId, textureId}});
 }
 
 void VideoEngineInstance::initialize(const tessa::MethodResult& result) {
@@ -844,15 +847,15 @@ quint64 VideoEngineInstance::setFlagAsync(mpv_handle* core, const char* name, bo
 }
 
 QVariantMap VideoEngineInstance::currentValue() {
-    return {{QStringLiteral("playerId"), _playerId}, {QStringLiteral("seq"), ++_seq},
-            {QStringLiteral("duration"), _duration}, {QStringLiteral("position"), _position},
-            {QStringLiteral("isPlaying"), _playing}, {QStringLiteral("isInitialized"), _initialized},
-            {QStringLiteral("width"), _width},       {QStringLiteral("height"), _height}};
+    return {{contract::key::kPlayerId, _playerId}, {contract::key::kSeq, ++_seq},
+            {contract::key::kDuration, _duration}, {contract::key::kPosition, _position},
+            {contract::key::kIsPlaying, _playing}, {contract::key::kIsInitialized, _initialized},
+            {contract::key::kWidth, _width},       {contract::key::kHeight, _height}};
 }
 
 void VideoEngineInstance::sendValue() {
     _sinceLastReport.restart();
-    tessa::EventSink(QString::fromLatin1(VideoEnginePlugin::kEvents)).send(currentValue());
+    tessa::EventSink(contract::kEvents).send(currentValue());
 }
 
 qint64 VideoEngineInstance::toMicroseconds(double seconds) const {
