@@ -1,6 +1,5 @@
-// Figures for the loading overlay:
-//  1. while it is fully shown, what each spinner tick repaints (the page below must not repaint);
-//  2. resident memory before and after 1,000 show/dismiss cycles.
+// Figures for the loading overlay: while it is fully shown, what each spinner tick repaints (the
+// page below must not repaint); and resident memory before and after 1,000 show/dismiss cycles.
 // Run: QT_QPA_PLATFORM=offscreen build/bin/loading_bench
 #include <tessa/engine/frame_scheduler.h>
 #include <unistd.h>
@@ -127,7 +126,7 @@ int main(int argc, char** argv) {
     window.show();
     processFor(200);
 
-    // 1. Repaints per tick while fully shown.
+    // Repaints per tick while fully shown.
     EasyLoading::show();
     if (!runUntil([] { return liveState() && liveState()->animationController()->value() == 1.0; })) {
         std::printf("the overlay never appeared\n");
@@ -163,7 +162,7 @@ int main(int argc, char** argv) {
     runUntil(idle);
     processFor(100);
 
-    // 2. Memory over 1,000 show/dismiss cycles: each builds the overlay (mask, box, spinner and
+    // Memory over 1,000 show/dismiss cycles: each builds the overlay (mask, box, spinner and
     // their drivers) and removes it again.
     auto cycle = [](bool animated) {
         EasyLoading::show();

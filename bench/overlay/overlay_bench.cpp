@@ -76,12 +76,13 @@ int main(int argc, char* argv[]) {
     });
     w.window.show();
     tessa::unawaited(VideoPlayerUtils::playVideo(path));
-    if (!bench::spinUntil([&] { return w.video && VideoPlayerUtils::state() == app::VideoPlayerState::playing; },
+    if (!bench::waitUntil([&] { return w.video && VideoPlayerUtils::state() == app::VideoPlayerState::playing; },
                           20000)) {
         std::printf("the video did not open\n");
         return 1;
     }
-    bench::spinUntil([] { return false; }, 1000);
+    // A second of playback first, so the measurement starts on a video that plays steadily.
+    bench::waitFor(1000);
 
     PaintCounter paints;
     paints.watch(w.video);
@@ -92,10 +93,12 @@ int main(int argc, char* argv[]) {
         else
             w.layer->children = {toolkit::viewOfWidget(w.video)};
         w.layer->rebuild();
-        bench::spinUntil([] { return false; }, 500);
+        // Half a second for the rebuild to settle: each half of a round measures steady playback.
+        bench::waitFor(500);
     };
 
-    // 1. Bare video against video with the bars shown, alternating, same video playing on.
+    // Bare video against video with the bars shown, alternating, same video playing on: the
+    // rounds interleave so that both see the same stretches of the video and the same machine.
     constexpr int kRounds = 8, kSeconds = 3;
     double uiMs[2] = {0, 0};
     int frames[2] = {0, 0};
@@ -107,7 +110,7 @@ int main(int argc, char* argv[]) {
             auto* slider = w.layer->findChild<app::VideoPlayerSlider*>();
             auto* total = w.layer->findChild<toolkit::TextLine*>(QStringLiteral("totalTime"));
             if (on) {
-                bench::spinUntil([&] { return slider && slider->slider()->isVisible(); }, 3000);
+                bench::waitUntil([&] { return slider && slider->slider()->isVisible(); }, 3000);
                 paints.watch(slider->slider());
                 paints.watch(slider->positionLabel());
                 paints.watch(total);
@@ -119,7 +122,7 @@ int main(int argc, char* argv[]) {
             const double ui0 = bench::threadCpuSeconds();
             QElapsedTimer clock;
             clock.start();
-            bench::spinUntil([] { return false; }, kSeconds * 1000);
+            bench::waitFor(kSeconds * 1000);
             uiMs[on] += (bench::threadCpuSeconds() - ui0) * 1000;
             frames[on] += paints.count(w.video) - frames0;
             if (on) {
@@ -143,15 +146,15 @@ int main(int argc, char* argv[]) {
         sliderPaints / overlaySeconds, sliderRenders / overlaySeconds, positionPaints / overlaySeconds,
         positionRenders / overlaySeconds, totalPaints / overlaySeconds, totalRenders / overlaySeconds);
 
-    // 2. A fade of both bars and the lock icon over a paused video: repaints of the video view per
+    // A fade of both bars and the lock icon over a paused video: repaints of the video view per
     // tick of the shared animation timer.
     bool paused = false;
     [](bool* done) -> QCoro::Task<> {
         co_await VideoPlayerUtils::pauseVideo();
         *done = true;
     }(&paused);
-    bench::spinUntil([&] { return paused; }, 5000);
-    bench::spinUntil([] { return false; }, 500);
+    bench::waitUntil([&] { return paused; }, 5000);
+    bench::waitFor(500);  // the last frame in flight, so that no frame counts as a repaint of the fade
     toolkit::AnimationController ticker(std::chrono::milliseconds(250));
     int ticks = 0;
     ticker.addListener([&] { ++ticks; });
@@ -165,14 +168,15 @@ int main(int argc, char* argv[]) {
         w.top.opacityCallback(show);
         w.lock.opacityCallback(show);
         w.bottom.opacityCallback(show);
-        bench::spinUntil([&] { return !ticker.isAnimating(); }, 2000);
-        bench::spinUntil([] { return false; }, 100);
+        bench::waitUntil([&] { return !ticker.isAnimating(); }, 2000);
+        bench::waitFor(100);  // the repaints the last tick asked for
         fadePaints += paints.count(w.video) - paints0;
         fadeTicks += ticks;
     }
     std::printf("fade_of_three ticks=%d video_view_paints=%d paints_per_tick=%.2f\n", fadeTicks, fadePaints,
                 double(fadePaints) / std::max(1, fadeTicks));
     VideoPlayerUtils::dispose();
-    bench::spinUntil([] { return false; }, 300);
+    auto* plugin = registrar->findChild<host::VideoEnginePlugin*>();
+    bench::waitUntil([&] { return !plugin || plugin->liveInstances() == 0; }, 5000);
     return 0;
 }

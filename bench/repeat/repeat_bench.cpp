@@ -3,8 +3,6 @@
 // own. Each frame carries its number in a band of white boxes, so the frame painted can be read.
 // Usage: repeat_bench floor-repeat|engine-repeat|engine-plain FILE FPS
 #include <dlfcn.h>
-#include <mpv/client.h>
-#include <mpv/render.h>
 #include <tessa/engine/plugin_registry.h>
 #include <tessa/engine/texture.h>
 #include <tessa/engine/unawaited.h>
@@ -14,7 +12,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QPainter>
 #include <QWidget>
 #include <clocale>
 #include <cmath>
@@ -22,6 +19,7 @@
 #include <set>
 
 #include "bench_common.h"
+#include "floor_player.h"
 #include "platform/video_engine.h"
 #include "video_engine_core.h"
 #include "video_engine_plugin.h"
@@ -32,7 +30,6 @@ namespace {
 
 constexpr int kCues = 10;
 constexpr int kPlays = 3;
-constexpr int kBits = 12;
 constexpr int kCueMs = 1000;
 constexpr int kWaitMs = kCueMs + 300;  // the repeat's wait, counted from each seek request
 constexpr int kSettleMs = 2000;        // after the final pause: what the repeat still costs in the background
@@ -42,17 +39,8 @@ double now() {
     return clock_.nsecsElapsed() / 1e6;
 }
 
-// The frame number in the band of boxes at the top: box b (160 of 1920 source pixels wide) is
-// white when bit b is set.
 int frameNumber(const QImage& image) {
-    if (image.isNull()) return -1;
-    int number = 0;
-    const int y = image.height() * 90 / 1080;
-    for (int b = 0; b < kBits; ++b) {
-        const int x = image.width() * (b * 160 + 80) / 1920;
-        if (qGray(image.pixel(x, y)) > 128) number |= 1 << b;
-    }
-    return number;
+    return testing_support::readFrameNumber(image, bench::kFrameNumberBand);
 }
 
 struct Paint {
@@ -66,91 +54,6 @@ std::vector<Paint> paints;
 int cueFrame(int i) {
     return 17 + 103 * i;
 }
-
-// libmpv alone, as a minimal program drives it: the engine's options, software rendering at the
-// shown size, each frame painted in a plain widget.
-class FloorPlayer : public QWidget {
-public:
-    FloorPlayer() { resize(bench::kWidth, bench::kHeight); }
-    ~FloorPlayer() override {
-        if (!_core) return;
-        mpv_set_wakeup_callback(_core, nullptr, nullptr);
-        mpv_render_context_set_update_callback(_render, nullptr, nullptr);
-        mpv_render_context_free(_render);
-        mpv_terminate_destroy(_core);
-    }
-    void open(const QByteArray& path) {
-        _core = mpv_create();
-        const char* options[][2] = {
-            {"vo", "libmpv"},       {"keep-open", "yes"}, {"hr-seek", "yes"},  {"config", "no"},
-            {"load-scripts", "no"}, {"ytdl", "no"},       {"demuxer", "lavf"}, {"demuxer-lavf-format", "mp4"},
-            {"hwdec", "no"},        {"terminal", "no"},   {"pause", "yes"}};
-        for (const auto& option : options) mpv_set_option_string(_core, option[0], option[1]);
-        if (qEnvironmentVariable("TESSA_AUDIO_NULL") == QLatin1String("1")) mpv_set_option_string(_core, "ao", "null");
-        mpv_initialize(_core);
-        mpv_set_wakeup_callback(
-            _core,
-            [](void* self) {
-                QMetaObject::invokeMethod(static_cast<FloorPlayer*>(self), &FloorPlayer::drain, Qt::QueuedConnection);
-            },
-            this);
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
-                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
-        mpv_render_context_create(&_render, _core, params);
-        mpv_render_context_set_update_callback(
-            _render,
-            [](void* self) {
-                QMetaObject::invokeMethod(static_cast<FloorPlayer*>(self), &FloorPlayer::renderFrame,
-                                          Qt::QueuedConnection);
-            },
-            this);
-        const char* command[] = {"loadfile", path.constData(), nullptr};
-        mpv_command_async(_core, 0, command);
-    }
-    void seek(std::chrono::microseconds target) {
-        const QByteArray seconds = QByteArray::number(double(target.count()) / 1e6, 'f', 6);
-        const char* command[] = {"seek", seconds.constData(), "absolute+exact", nullptr};
-        mpv_command_async(_core, 0, command);
-    }
-    void setPause(bool pause) {
-        int flag = pause;
-        mpv_set_property_async(_core, 0, "pause", MPV_FORMAT_FLAG, &flag);
-    }
-    bool hasFrame() const { return !_frame.isNull(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (_frame.isNull()) return;
-        QPainter(this).drawImage(0, 0, _frame);
-        paints.push_back({now(), frameNumber(_frame)});
-    }
-
-private:
-    void drain() {
-        while (_core && mpv_wait_event(_core, 0)->event_id != MPV_EVENT_NONE) {
-        }
-    }
-    void renderFrame() {
-        if (!_render || !(mpv_render_context_update(_render) & MPV_RENDER_UPDATE_FRAME)) return;
-        QImage frame(bench::kWidth, bench::kHeight, QImage::Format_RGB32);
-        int size[2] = {bench::kWidth, bench::kHeight};
-        size_t stride = frame.bytesPerLine();
-        int noBlock = 0;
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
-                                     {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("bgr0")},
-                                     {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-                                     {MPV_RENDER_PARAM_SW_POINTER, frame.bits()},
-                                     {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &noBlock},
-                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
-        mpv_render_context_render(_render, params);
-        _frame = std::move(frame);
-        update();
-    }
-
-    mpv_handle* _core = nullptr;
-    mpv_render_context* _render = nullptr;
-    QImage _frame;
-};
 
 // Notes each paint of the engine's video view, with the frame the texture held.
 class PaintLog : public QObject {
@@ -265,13 +168,14 @@ int main(int argc, char* argv[]) {
     clock_.start();
 
     if (mode == "floor-repeat") {
-        FloorPlayer player;
+        bench::FloorPlayer player;
+        player.setPaintListener([](const QImage& frame) { paints.push_back({now(), frameNumber(frame)}); });
         player.show();
-        player.open(path);
+        player.open(path, true);
         bench::waitUntil([&] { return player.hasFrame(); }, 10000);
         player.setPause(false);
         bench::waitFor(500);
-        const Driver driver{[&](std::chrono::microseconds t) { player.seek(t); },
+        const Driver driver{[&](std::chrono::microseconds t) { player.seek(double(t.count()) / 1e6); },
                             [&](bool pause) { player.setPause(pause); }};
         const Figures figures = repeatEachCue(driver, fps);
         print("floor", figures);

@@ -31,7 +31,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kCues = 30;
-constexpr int kBits = 12;
 constexpr std::chrono::microseconds kCueLength = 500ms;
 constexpr std::chrono::microseconds kWait = kCueLength + 300ms;
 
@@ -40,17 +39,8 @@ double now() {
     return clock_.nsecsElapsed() / 1e6;
 }
 
-// The frame number written in the band of boxes at the top of the picture: box b (160 of 1920
-// source pixels wide, starting at b × 160) is white when bit b is set.
 int frameNumber(const QImage& image) {
-    if (image.isNull()) return -1;
-    int number = 0;
-    const int y = image.height() * 90 / 1080;
-    for (int b = 0; b < kBits; ++b) {
-        const int x = image.width() * (b * 160 + 80) / 1920;
-        if (qGray(image.pixel(x, y)) > 128) number |= 1 << b;
-    }
-    return number;
+    return testing_support::readFrameNumber(image, bench::kFrameNumberBand);
 }
 
 // The engine's calls as they reach the plug-in, and when their replies come back.
@@ -211,17 +201,17 @@ int main(int argc, char* argv[]) {
         if (auto* view = qobject_cast<toolkit::TextureView*>(area)) return view;
         return area->findChild<toolkit::TextureView*>();
     };
-    bench::spinUntil([&] { return videoView() != nullptr; }, 20000);
+    bench::waitUntil([&] { return videoView() != nullptr; }, 20000);
     toolkit::TextureView* view = videoView();
     if (!view) {
         std::fprintf(stderr, "the video did not open\n");
         return 1;
     }
     log.watch(view);
-    bench::spinUntil([&] { return !log.paints.empty() && log.paints.back().frame > 0; }, 10000);
+    bench::waitUntil([&] { return !log.paints.empty() && log.paints.back().frame > 0; }, 10000);
     bool paused = false;
     markDone(VideoPlayerUtils::pauseVideo(), &paused);
-    bench::spinUntil([&] { return paused; }, 5000);
+    bench::waitUntil([&] { return paused; }, 5000);
 
     // The engine's own exact seek, paused, to each cue's start: request to the frame painted.
     const auto exactSeeks = [&] {
@@ -231,13 +221,14 @@ int main(int argc, char* argv[]) {
             const double t = now();
             bool seeked = false;
             markDone(VideoPlayerUtils::seekTo(cues[i].startTime), &seeked);
-            bench::spinUntil([&] { return seeked && firstPaintOf(log, t, startFrames[i]) >= 0; }, 10000);
+            bench::waitUntil([&] { return seeked && firstPaintOf(log, t, startFrames[i]) >= 0; }, 10000);
             const double painted = firstPaintOf(log, t, startFrames[i]);
             if (painted < 0)
                 ++wrong;
             else
                 samples.push_back(painted - t);
-            bench::spinUntil([] { return false; }, 50);
+            // The same pause after each landing, before and after the taps, so both runs compare.
+            bench::waitFor(50);
         }
         return std::make_pair(samples, wrong);
     };
@@ -255,8 +246,9 @@ int main(int argc, char* argv[]) {
                 if (calls[c].method == QLatin1String("pause")) return &calls[c];
             return nullptr;
         };
-        bench::spinUntil([&] { return pauseCall() && pauseCall()->repliedAt >= 0; }, 20000);
-        bench::spinUntil([] { return false; }, 150);  // the last frames come in
+        bench::waitUntil([&] { return pauseCall() && pauseCall()->repliedAt >= 0; }, 20000);
+        // The last frames come in: the landing of the last seek is read up to 150 ms after the pause.
+        bench::waitFor(150);
         std::vector<const EngineCall*> seeks;
         for (std::size_t c = firstCall; c < calls.size(); ++c)
             if (calls[c].method == QLatin1String("seekTo")) seeks.push_back(&calls[c]);
@@ -326,7 +318,8 @@ int main(int argc, char* argv[]) {
                 framesChecked);
 
     VideoPlayerUtils::dispose();
-    bench::spinUntil([] { return false; }, 200);
+    auto* plugin = registrar->findChild<host::VideoEnginePlugin*>();
+    bench::waitUntil([&] { return !plugin || plugin->liveInstances() == 0; }, 5000);
     delete window;
     delete registrar;
     std::fflush(stdout);

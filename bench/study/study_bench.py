@@ -7,22 +7,20 @@ import subprocess
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # the source tree stays clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from frame_number_band import frame_number_filters  # noqa: E402
+
 SECONDS = 64
 FPS = 30
-BITS = 12
 
 
 def make_media(folder):
     path = os.path.join(folder, "study1080.MP4")
-    # A black band across the top, then one white box per set bit of the frame number.
-    band = ["drawbox=x=0:y=0:w=1920:h=180:color=black:t=fill"]
-    for b in range(BITS):
-        band.append(f"drawbox=x={b * 160 + 20}:y=20:w=120:h=140:color=white:t=fill:"
-                    f"enable='gt(bitand(n\\,{1 << b})\\,0)'")
     subprocess.run(["ffmpeg", "-v", "error", "-y",
                     "-f", "lavfi", "-i", f"testsrc2=size=1920x1080:rate={FPS}:duration={SECONDS}",
                     "-f", "lavfi", "-i", f"sine=frequency=440:duration={SECONDS}",
-                    "-vf", ",".join(band),
+                    "-vf", frame_number_filters(),
                     "-c:v", "libx264", "-preset", "veryfast", "-g", str(2 * FPS), "-keyint_min", str(2 * FPS),
                     "-sc_threshold", "0", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", "-f", "mp4", path],
                    check=True)

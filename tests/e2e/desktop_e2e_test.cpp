@@ -9,6 +9,7 @@
 
 #include "e2e_harness.h"
 #include "end_to_end_test.h"
+#include "support/event_loop.h"
 #include "video/test_videos.h"
 
 namespace {
@@ -44,11 +45,12 @@ protected:
         if (!shown) return false;
         const QPoint target = host.windowGeometry().center();
         display.run("xdotool", {"mousemove", "50", "50", "mousedown", "1"});
-        // A few steps, paced like a hand, so the drag sees the pointer travel into the player.
+        // A few steps, paced like a hand, so the drag sees the pointer travel into the player: the
+        // pace is the point, a pointer that jumps is not a drag anyone makes.
         for (int step = 1; step <= 8; ++step) {
             const QPoint at = QPoint(50, 50) + (target - QPoint(50, 50)) * step / 8;
             display.run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
-            e2e::waitFor([] { return false; }, 60);
+            testing_support::waitThrough(std::chrono::milliseconds(60));
         }
         display.run("xdotool", {"mouseup", "1"});
         QByteArray said;

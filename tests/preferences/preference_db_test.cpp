@@ -7,9 +7,9 @@
 
 #include <QTemporaryDir>
 
-#include "await_task.h"
 #include "key_value_store_plugin.h"
 #include "platform/key_value_store.h"
+#include "support/task_runner.h"
 
 namespace app {
 namespace {

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <functional>
 
 namespace testing_support {
@@ -32,6 +34,20 @@ inline bool runUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
         // What those events post in turn, until none is left.
         drainEvents();
         if (done() || deadline.hasExpired()) return done();
+    }
+}
+
+// Lets `span` pass while handling events. Only for a test whose subject is the span itself
+// ("a paused video stays put for a while"); anything else waits on its condition with runUntil().
+inline void waitThrough(std::chrono::milliseconds span) {
+    const QDeadlineTimer end(span, Qt::PreciseTimer);
+    QTimer wake;  // the loop sleeps until an event comes or the span is over
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.setSingleShot(true);
+    while (!end.hasExpired()) {
+        wake.start(int(std::max<qint64>(1, end.remainingTime())));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        drainEvents();
     }
 }
 

@@ -8,7 +8,7 @@
 #include "fake_video_engine.h"
 #include "page_window.h"
 #include "support/event_loop.h"
-#include "task_runner.h"
+#include "support/task_runner.h"
 #include "utils/video_player_utils.h"
 #include "widget/video_player_page.h"
 

@@ -20,7 +20,7 @@
 #include "platform/clock.h"
 #include "platform/video_engine.h"
 #include "support/event_loop.h"
-#include "task_runner.h"
+#include "support/task_runner.h"
 #include "test_videos.h"
 #include "utils/video_player_utils.h"
 #include "widget/video_player_page.h"
@@ -99,11 +99,6 @@ public:
 };
 
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new VideoEngineEnvironment);
-
-// Lets playback time pass, for what must hold over time (a paused video stays put).
-void letTimePass(int ms) {
-    runUntil([] { return false; }, ms);
-}
 
 std::shared_ptr<VideoEngine> openEngine(const QString& path) {
     auto engine = VideoEngine::file(path);
@@ -246,7 +241,7 @@ TEST(Playback, PlayAdvancesAndPauseHolds) {
     EXPECT_FALSE(engine->value().isPlaying);
     testing_support::drainEvents();
     const auto held = engine->value().position;
-    letTimePass(300);
+    testing_support::waitThrough(300ms);  // a paused video stays put over time
     EXPECT_EQ(engine->value().position, held);
     release(engine);
 }

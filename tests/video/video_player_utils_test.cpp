@@ -8,7 +8,7 @@
 
 #include "fake_video_engine.h"
 #include "support/event_loop.h"
-#include "task_runner.h"
+#include "support/task_runner.h"
 #include "utils/lock_state.h"
 
 using app::VideoPlayerState;

@@ -14,7 +14,8 @@
 
 #include "platform/video_engine.h"
 #include "support/event_loop.h"
-#include "task_runner.h"
+#include "support/frame_number.h"
+#include "support/task_runner.h"
 #include "test_videos.h"
 #include "utils/video_player_utils.h"
 #include "video_engine_plugin.h"
@@ -30,7 +31,7 @@ namespace {
 constexpr int kFps = 24;
 constexpr int kSeconds = 12;
 constexpr int kFrames = kFps * kSeconds;
-constexpr int kBits = 9;  // frame numbers up to 511
+const testing_support::FrameNumberBand kBand{9, QSize(320, 180), 32, 48};  // frame numbers up to 511
 const QSize kShown(320, 180);
 constexpr double kFrameUs = 1e6 / kFps;
 // Within one frame: a playing video may have moved on to the next frame by the time it answers.
@@ -44,28 +45,16 @@ std::chrono::microseconds frameStart(int n) {
     return std::chrono::microseconds(qint64(std::ceil(n * kFrameUs)));
 }
 
-// The number in the band of boxes: box b (32 of 320 pixels wide) is white when bit b is set.
+// The number drawn into each frame: box b (32 of 320 pixels wide) is white when bit b is set.
 int frameNumber(const QImage& image) {
-    if (image.isNull()) return -1;
-    int number = 0;
-    const int y = image.height() * 24 / 180;
-    for (int b = 0; b < kBits; ++b) {
-        const int x = image.width() * (b * 32 + 16) / 320;
-        if (qGray(image.pixel(x, y)) > 128) number |= 1 << b;
-    }
-    return number;
+    return testing_support::readFrameNumber(image, kBand);
 }
 
 // A 12-s video at 24 fps with its frame numbers drawn in, keyframes `gop` frames apart.
 QString makeNumberedVideo(const QString& dir, const QString& name, int gop, bool audio) {
-    QStringList band{QStringLiteral("drawbox=x=0:y=0:w=320:h=48:color=black:t=fill")};
-    for (int b = 0; b < kBits; ++b)
-        band << QStringLiteral("drawbox=x=%1:y=4:w=24:h=40:color=white:t=fill:enable='gt(bitand(n\\,%2)\\,0)'")
-                    .arg(b * 32 + 4)
-                    .arg(1 << b);
     QString arguments = QStringLiteral("-f lavfi -i testsrc2=size=320x180:rate=%1:duration=%2").arg(kFps).arg(kSeconds);
     if (audio) arguments += QStringLiteral(" -f lavfi -i sine=frequency=440:duration=%1").arg(kSeconds);
-    arguments += QStringLiteral(" -vf ") + band.join(QLatin1Char(','));
+    arguments += QStringLiteral(" -vf ") + testing_support::frameNumberFilters(kBand);
     arguments += QStringLiteral(" -c:v libx264 -preset ultrafast -g %1 -keyint_min %1 -sc_threshold 0 -pix_fmt yuv420p")
                      .arg(gop);
     if (audio) arguments += QStringLiteral(" -c:a aac -shortest");
@@ -386,7 +375,8 @@ TEST_P(WhileTheRepeatWaits, ThePlayStateAskedForLast) {
         if (c.playingAfter) {
             EXPECT_TRUE(runUntil([&] { return player.onScreen() > cueFrame + 3; }, 5000));
         } else {
-            runUntil([] { return false; }, 300);
+            // Paused stays paused: a while later the picture is still the cue's start.
+            testing_support::waitThrough(300ms);
             EXPECT_NEAR(player.onScreen(), cueFrame, 1);
             EXPECT_FALSE(player.engine->value().isPlaying);
         }
@@ -413,7 +403,7 @@ TEST(Repeat, APauseDuringTheRepeatHoldsTheSwappedPlayStill) {
         EXPECT_EQ(landing.frame, cueFrame);
         EXPECT_FALSE(player.engine->value().isPlaying);
         // Paused stays paused: the standby was not started, the old core was stopped.
-        runUntil([] { return false; }, 400);
+        testing_support::waitThrough(400ms);
         EXPECT_FALSE(player.engine->value().isPlaying);
         EXPECT_EQ(player.onScreen(), cueFrame);
         EXPECT_NEAR(double(player.position()), double(frameStart(cueFrame).count()), kOneFrame);

@@ -1,6 +1,6 @@
 #pragma once
 
-// What both video benchmark programs measure, the same way.
+// What the benchmark programs measure, the same way in each.
 #include <sys/resource.h>
 #include <time.h>
 
@@ -15,6 +15,8 @@
 #include <functional>
 #include <random>
 #include <vector>
+
+#include "support/frame_number.h"
 
 namespace bench {
 
@@ -49,12 +51,8 @@ inline bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     return done();
 }
 
-// The older name, kept for the benchmarks that use it: the same wait, no longer a spin.
-inline bool spinUntil(const std::function<bool()>& done, int timeoutMs) {
-    return waitUntil(done, timeoutMs);
-}
-
-// Handles events for the given time (playback, idling).
+// Handles events while `ms` pass: for spans that are themselves measured (playback, idling) or
+// that pace a measurement the same way for both players. Anything else waits with waitUntil().
 inline void waitFor(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -85,5 +83,8 @@ constexpr int kPlaySeconds = 20;
 constexpr int kIdleSeconds = 5;
 // The first open comes this long after the window is shown: less than anyone needs to pick a file.
 constexpr int kTimeToPickAFileMs = 1000;
+
+// The band of frame numbers in the benchmarks' 1080p videos (drawn by bench/common/frame_number_band.py).
+inline const testing_support::FrameNumberBand kFrameNumberBand{12, QSize(1920, 1080), 160, 180};
 
 }  // namespace bench
