@@ -34,12 +34,8 @@ using app::VideoPlayerUtils;
 using app::ZelPreferenceDBManager;
 using app::detail::VideoPlayerPageState;
 using testing_support::await;
+using testing_support::drainEvents;
 using testing_support::runUntil;
-
-// Turns the event loop so that everything already sent has arrived.
-inline void settle() {
-    runUntil([] { return false; }, 30);
-}
 
 // Files by path, in memory. Removing a path in `failingRemovals` fails like a real delete would.
 class ScriptedFileSystem : public app::FileSystem {
@@ -95,7 +91,7 @@ protected:
         scripted(heldSeeks.at(i).first, heldSeeks.at(i).second);
     }
 
-    // What the engine was asked to do, in order: "seek <µs> @<repeatCount>", "pause", "play".
+    // What the engine was asked to do, in order: "seek <µs> @<plays done>", "pause", "play".
     QStringList engineLog;
 
     static void SetUpTestSuite() {
@@ -131,7 +127,7 @@ protected:
                 if (call.method == QLatin1String("seekTo"))
                     engineLog << QStringLiteral("seek %1 @%2")
                                      .arg(args.value(QStringLiteral("position")).toLongLong())
-                                     .arg(page ? page->repeatCount : -1);
+                                     .arg(page ? page->cueRepeat().playsDone() : -1);
                 else if (call.method == QLatin1String("pause") || call.method == QLatin1String("play"))
                     engineLog << call.method;
                 if (call.method == QLatin1String("seekTo") && holdAllSeeks) {
@@ -154,9 +150,9 @@ protected:
     void TearDown() override {
         window.reset();
         page = nullptr;
-        settle();
+        drainEvents();
         VideoPlayerUtils::dispose();
-        settle();
+        drainEvents();
         app::Console::setSink(nullptr);
         app::Clipboard::setSink(nullptr);
         app::DocumentsDirectory::setSource(nullptr);

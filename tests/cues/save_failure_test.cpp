@@ -23,7 +23,7 @@ TEST_F(SaveFailure, TheFirstFailedWriteIsShownAndTheNextAreNot) {
     const QPointer<QWidget> first = window->currentMessage();
 
     failWrite(QStringLiteral("No space left on device"));
-    settle();
+    drainEvents();
     EXPECT_EQ(window->currentMessage(), first.data()) << "a second message for the same trouble";
 }
 

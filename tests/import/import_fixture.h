@@ -129,7 +129,7 @@ protected:
         testing_support::runUntil([] { return !app::EasyLoading::instance()._container; }, 1000);
         tessa::FrameScheduler::instance().attach(nullptr);
         app::VideoPlayerUtils::dispose();
-        testing_support::runUntil([] { return false; }, 30);  // the release calls complete
+        testing_support::drainEvents();  // the release calls complete
         app::Console::setSink(nullptr);
         app::DocumentsDirectory::setSource(nullptr);
         app::FilePicker::setSource(nullptr);

@@ -14,11 +14,7 @@
 namespace overlay_testing {
 
 using namespace std::chrono_literals;
-
-// Turns the event loop so that everything already sent has arrived.
-inline void settle() {
-    testing_support::runUntil([] { return false; }, 30);
-}
+using testing_support::drainEvents;
 
 class ControllerFixture : public ::testing::Test {
 protected:
@@ -27,7 +23,7 @@ protected:
 
     void TearDown() override {
         app::VideoPlayerUtils::dispose();
-        settle();
+        drainEvents();
     }
 
     // Opens a video of `duration` microseconds; it plays from 0.

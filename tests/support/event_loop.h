@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <functional>
 
 namespace testing_support {
@@ -32,6 +34,22 @@ inline bool runUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
         // What those events post in turn, until none is left.
         drainEvents();
         if (done() || deadline.hasExpired()) return done();
+    }
+}
+
+// Lets this much time pass, handling events as they come, because the span itself is under
+// test: something that must not happen within it, or a moment picked at random. Never a wait
+// for something to arrive; that is runUntil or drainEvents.
+inline void waitThrough(std::chrono::milliseconds span) {
+    const QDeadlineTimer deadline(span, Qt::PreciseTimer);
+    // The thread sleeps in the event loop between events; this wakes it when the span is over.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    while (!deadline.hasExpired()) {
+        wake.start(int(std::max<qint64>(1, deadline.remainingTime())));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        drainEvents();
     }
 }
 
