@@ -60,14 +60,13 @@ QCoro::Task<> prepareWindow() {
 }
 
 QCoro::Task<> main() {
-    // 1. A transparent status bar (no effect on a desktop window).
+    // A transparent status bar (no effect on a desktop window).
     SystemChrome::setSystemUIOverlayStyle(SystemUiOverlayStyle{QColor(0, 0, 0, 0)});
-    // 2. The binding is the engine itself: channels work from here on.
-    // 3. Window control, waited for.
+    // The channels work from here on: the binding is the engine itself. Window control is ready
+    // before the window preparation asks anything of it.
     co_await WindowManager::ensureInitialized();
-    // 4. The window preparation runs on its own; the root view does not wait for it.
+    // The root view does not wait for the window preparation.
     tessa::unawaited(prepareWindow());
-    // 5. The root view.
     tessa::runApp(MyApp().build());
 }
 

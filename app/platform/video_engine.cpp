@@ -15,8 +15,6 @@ const tessa::MethodChannel& channel() {
     return channel;
 }
 
-const QString kEvents = contract::kEvents;
-
 QVariantMap createArgs(const QString& path) {
     return {{contract::key::kPath, path}};
 }
@@ -39,7 +37,7 @@ std::shared_ptr<VideoEngine> VideoEngine::file(QString path) {
 }
 
 VideoEngine::VideoEngine(QString path) : _path(std::move(path)) {
-    _subscription = tessa::EventStream(kEvents).listen(this, [this](const QVariant& event) {
+    _subscription = tessa::EventStream(contract::kEvents).listen(this, [this](const QVariant& event) {
         if (_playerId != 0 && event.toMap().value(contract::key::kPlayerId).toLongLong() == _playerId) apply(event);
     });
 }

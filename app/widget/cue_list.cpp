@@ -9,8 +9,6 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
-#include "widget/video_player_page.h"
-
 namespace app {
 
 namespace {
@@ -64,8 +62,7 @@ public:
         // block while they fit and from the top when they do not.
         const int left = inner.left() + numberWidth + kGap;
         const QRect column(left, inner.top(), std::max(0, inner.right() + 1 - left), inner.height());
-        const QString times = detail::VideoPlayerPageState::formatDuration(cue.startTime) + QStringLiteral(" - ") +
-                              detail::VideoPlayerPageState::formatDuration(cue.endTime);
+        const QString times = shortDurationText(cue.startTime) + QStringLiteral(" - ") + shortDurationText(cue.endTime);
         const QFontMetrics timeMetrics(_timeFont);
         const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
         const int blockHeight = timeMetrics.height() + kLineGap + textHeight(index.row(), cue.text, column.width());

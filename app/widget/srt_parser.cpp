@@ -154,17 +154,17 @@ qint64 timeField(std::string_view field) {
 }
 
 std::chrono::microseconds parseTimeCode(std::string_view code) {
-    // 1. The clock before the first ",", the milliseconds up to the next one.
+    // The clock before the first ",", the milliseconds up to the next one.
     const Split atComma = splitOnce(code, ",");
     if (!atComma.rest) throw LayoutFault{"time code without ','"};
     const std::string_view milliseconds = splitOnce(*atComma.rest, ",").head;
-    // 2. Hours, minutes and seconds are the first three ":" pieces of the clock.
+    // Hours, minutes and seconds are the first three ":" pieces of the clock.
     const Split afterHours = splitOnce(atComma.head, ":");
     const Split afterMinutes = splitOnce(afterHours.rest.value_or(std::string_view()), ":");
     if (!afterHours.rest || !afterMinutes.rest)
         throw LayoutFault{"clock " + quoted(atComma.head) + " without three ':' fields"};
     const std::string_view seconds = splitOnce(*afterMinutes.rest, ":").head;
-    // 3. and 4. Each field is a number; the sum is in microseconds, nothing range-tested.
+    // Each field is a number; the sum is in microseconds, nothing range-tested.
     // A sum beyond the 64-bit range would wrap into a wrong time, so it fails instead.
     const qint64 fields[4] = {timeField(milliseconds), timeField(seconds), timeField(afterMinutes.head),
                               timeField(afterHours.head)};
@@ -406,12 +406,12 @@ const Byte* parseCues(LineReader& lines, std::vector<Subtitle>& subtitles) {
         const LineReader::Mark cueStart = lines.mark();
         try {
             if (!lines.next(indexLine)) return nullptr;
-            // 1. The index line, then the time line, which must exist.
+            // The index line, then the time line, which must exist.
             if (!lines.next(timeLine))
                 throw SrtParseError(indexLine.number, indexLine.empty()
                                                           ? "empty line where a cue index is expected"
                                                           : "the file ends after the cue index, without a time line");
-            // 2. The text lines run up to the first empty line, which is passed over (step 7).
+            // The text lines run up to the first empty line, which is passed over.
             firstText = lastText = Line();
             while (lines.next(textLine) && !textLine.empty()) {
                 if (!firstText.begin) firstText = textLine;
@@ -421,13 +421,13 @@ const Byte* parseCues(LineReader& lines, std::vector<Subtitle>& subtitles) {
             lines.reset(cueStart);
             return cueStart.next;
         }
-        // 3. The index.
+        // The index is a number.
         const std::optional<qint64> index = parseNumber(indexLine.view());
         if (!index)
             throw SrtParseError(indexLine.number, indexLine.empty()
                                                       ? "empty line where a cue index is expected"
                                                       : "cue index " + quoted(indexLine.view()) + " is not a number");
-        // 4. The start and end codes are the first two pieces around " --> ".
+        // The start and end codes are the first two pieces around " --> ".
         std::chrono::microseconds startTime, endTime;
         if (PlainTimeLine(timeLine.view()).read(startTime, endTime)) {
             subtitles.emplace_back(*index, startTime, endTime, cueText(firstText, lastText));
@@ -441,7 +441,6 @@ const Byte* parseCues(LineReader& lines, std::vector<Subtitle>& subtitles) {
         } catch (const LayoutFault& fault) {
             throw SrtParseError(timeLine.number, fault.reason);
         }
-        // 5. and 6.
         subtitles.emplace_back(*index, startTime, endTime, cueText(firstText, lastText));
     }
 }

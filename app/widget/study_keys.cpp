@@ -14,16 +14,16 @@
 
 namespace app {
 
-std::optional<StudyKey> studyKeyFor(const QKeyEvent& event) {
+std::optional<PageAction> studyKeyAction(const QKeyEvent& event) {
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     if (modifiers == Qt::ControlModifier) {
         switch (event.key()) {
             case Qt::Key_F:
-                return StudyKey::search;
+                return PageAction::search;
             case Qt::Key_L:
-                return StudyKey::locate;
+                return PageAction::locate;
             case Qt::Key_O:
-                return StudyKey::import;
+                return PageAction::import;
             default:
                 return std::nullopt;
         }
@@ -31,20 +31,20 @@ std::optional<StudyKey> studyKeyFor(const QKeyEvent& event) {
     if (modifiers != Qt::NoModifier) return std::nullopt;
     switch (event.key()) {
         case Qt::Key_Space:
-            return StudyKey::playPause;
+            return PageAction::playPause;
         case Qt::Key_Left:
-            return StudyKey::previousCue;
+            return PageAction::previousCue;
         case Qt::Key_Right:
-            return StudyKey::nextCue;
+            return PageAction::nextCue;
         case Qt::Key_Down:
         case Qt::Key_R:
-            return StudyKey::replayCue;
+            return PageAction::replayCue;
         default:
             return std::nullopt;
     }
 }
 
-StudyKeys::StudyKeys(QWidget* page, std::function<void(StudyKey)> onKey)
+StudyKeys::StudyKeys(QWidget* page, std::function<void(PageAction)> onKey)
     : QObject(page), _page(page), _onKey(std::move(onKey)) {
     // Key presses go to whatever has the focus (or to the window): only the application sees
     // them all first.
@@ -55,7 +55,7 @@ StudyKeys::~StudyKeys() {
     qApp->removeEventFilter(this);
 }
 
-bool StudyKeys::keysArePagesFor(const QObject* receiver, StudyKey key) const {
+bool StudyKeys::keysArePagesFor(const QObject* receiver, PageAction action) const {
     if (!_page || !receiver || !receiver->isWidgetType()) return false;
     const auto* widget = static_cast<const QWidget*>(receiver);
     QWidget* window = _page->window();
@@ -67,7 +67,7 @@ bool StudyKeys::keysArePagesFor(const QObject* receiver, StudyKey key) const {
     if (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus) ||
         qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus))
         return false;
-    if (key == StudyKey::playPause && focus && focus == _tabbedTo && qobject_cast<const QAbstractButton*>(focus))
+    if (action == PageAction::playPause && focus && focus == _tabbedTo && qobject_cast<const QAbstractButton*>(focus))
         return false;
     return true;
 }
@@ -92,15 +92,15 @@ bool StudyKeys::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
     auto* keyEvent = static_cast<QKeyEvent*>(event);
-    const std::optional<StudyKey> key = studyKeyFor(*keyEvent);
-    if (!key || !keysArePagesFor(watched, *key)) return false;
+    const std::optional<PageAction> action = studyKeyAction(*keyEvent);
+    if (!action || !keysArePagesFor(watched, *action)) return false;
     // Claimed before any shortcut or the focused list can take it.
     if (event->type() == QEvent::ShortcutOverride) {
         event->accept();
         return false;
     }
     // A held key acts once: a flood of repeats would only restart the same cue again and again.
-    if (!isRepeat(*keyEvent)) _onKey(*key);
+    if (!isRepeat(*keyEvent)) _onKey(*action);
     return true;
 }
 

@@ -6,15 +6,15 @@
 #include <functional>
 #include <optional>
 
+#include "widget/page_action.h"
+
 class QKeyEvent;
 
 namespace app {
 
-// What a key asks for in keyboard study.
-enum class StudyKey { playPause, previousCue, nextCue, replayCue, search, locate, import };
-
-// The key table: Space, Left, Right, Down or R, Ctrl+F, Ctrl+L, Ctrl+O. None for any other key.
-std::optional<StudyKey> studyKeyFor(const QKeyEvent& event);
+// The key table: what Space, Left, Right, Down or R, Ctrl+F, Ctrl+L and Ctrl+O ask of the page.
+// None for any other key.
+std::optional<PageAction> studyKeyAction(const QKeyEvent& event);
 
 // Keyboard study for one page: watches the key presses of the page's window and hands each one
 // of the table to `onKey`, but only while the keys are the page's: no dialog or sheet is open
@@ -23,13 +23,13 @@ std::optional<StudyKey> studyKeyFor(const QKeyEvent& event);
 class StudyKeys : public QObject {
     Q_OBJECT
 public:
-    StudyKeys(QWidget* page, std::function<void(StudyKey)> onKey);
+    StudyKeys(QWidget* page, std::function<void(PageAction)> onKey);
     ~StudyKeys() override;
 
-    // Whether a press of `key` aimed at `receiver` is the page's study key now. A button that
+    // Whether a key press for `action` aimed at `receiver` is the page's study key now. A button that
     // was reached with Tab keeps Space for itself; one that merely holds the focus after a click
     // or the window's activation does not.
-    bool keysArePagesFor(const QObject* receiver, StudyKey key) const;
+    bool keysArePagesFor(const QObject* receiver, PageAction action) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,7 +39,7 @@ private:
     bool isRepeat(const QKeyEvent& press) const;
 
     QPointer<QWidget> _page;
-    std::function<void(StudyKey)> _onKey;
+    std::function<void(PageAction)> _onKey;
     QPointer<QWidget> _tabbedTo;
     // The key let go last, and when (the window system's time of the event).
     int _releasedKey = 0;

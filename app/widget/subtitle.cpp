@@ -22,6 +22,11 @@ QString durationText(std::chrono::microseconds duration) {
     return QString::fromLatin1(buffer, length);
 }
 
+QString shortDurationText(std::chrono::microseconds duration) {
+    const QString text = durationText(duration);
+    return text.left(text.indexOf(QLatin1Char('.')));
+}
+
 QString Subtitle::toString() const {
     return QStringLiteral("Subtitle {index: ") + QString::number(index) + QStringLiteral(", startTime: ") +
            durationText(startTime) + QStringLiteral(", endTime: ") + durationText(endTime) +

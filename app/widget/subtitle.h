@@ -28,4 +28,8 @@ public:
 // two-digit seconds, ".", six-digit microseconds (0:01:05.400000).
 QString durationText(std::chrono::microseconds duration);
 
+// The short time form of the cue rows: the duration text cut just before its ".", the fraction
+// dropped, not rounded (0:01:05 for 65.4 s).
+QString shortDurationText(std::chrono::microseconds duration);
+
 }  // namespace app

@@ -13,15 +13,15 @@ namespace app {
 VideoPlayerButton::VideoPlayerButton(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("playButton"));
     setCursor(Qt::PointingHandCursor);
-    // 1. The driver of the icon, at the play triangle.
+    // The driver of the icon, at the play triangle.
     _animationController = new toolkit::AnimationController(std::chrono::milliseconds(250), this);
     _icon = new toolkit::AnimatedPlayPauseIcon(_animationController, kIconSize, Qt::white, this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kSideGap, 0, kSideGap, 0);
     row->addWidget(_icon);
-    // 2. Already playing: morph to the pause sign rather than appear as it.
+    // A video already playing: the icon morphs to the pause sign rather than appear as it.
     if (VideoPlayerUtils::state() == VideoPlayerState::playing) _animationController->forward();
-    // 3. Follow the reported state, each run from where the icon stands.
+    // From then on it follows the reported state, each run from where the icon stands.
     VideoPlayerUtils::statusListener(this, [this](VideoPlayerState state) {
         if (state == VideoPlayerState::playing)
             _animationController->forward();

@@ -168,7 +168,6 @@ void VideoPlayerGesturesState::_onHorizontalDragUpdate(double delta) {
 void VideoPlayerGesturesState::_onHorizontalDragEnd() {
     if (lockState || !_isPanning) return;
     const double f = _getSeekValue();
-    // Not waited for.
     const auto durationMs = VideoPlayerUtils::duration().count() / 1000;
     const auto ms = qint64(f * double(durationMs));
     tessa::unawaited(VideoPlayerUtils::seekTo(std::chrono::milliseconds(ms)));

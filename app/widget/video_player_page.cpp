@@ -17,6 +17,7 @@
 #include "utils/lock_state.h"
 #include "utils/video_player_utils.h"
 #include "widget/cue_list.h"
+#include "widget/study_keys.h"
 #include "widget/video_player_gestures.h"
 #include "zel_database/src/preference/preference_db.h"
 
@@ -84,7 +85,7 @@ VideoPlayerPageState::VideoPlayerPageState(QWidget* parent) : QWidget(parent) {
     }
     initState();
     build();
-    new StudyKeys(this, [this](StudyKey key) { _onStudyKey(key); });
+    new StudyKeys(this, [this](PageAction action) { tessa::unawaited(_onPageAction(action)); });
     setAcceptDrops(true);
 }
 
@@ -94,7 +95,7 @@ VideoPlayerPageState::~VideoPlayerPageState() {
 }
 
 void VideoPlayerPageState::initState() {
-    // 1. Night mode from the hour at start: white from 07:00 to 17:59, black otherwise.
+    // Night mode from the hour at start, once: white from 07:00 to 17:59, black otherwise.
     const int hour = Clock::now().time().hour();
     if (hour >= 7 && hour <= 17) nightMode = false;
     // Settings that cannot be saved would lose every change without a word: say so once (the
@@ -104,23 +105,23 @@ void VideoPlayerPageState::initState() {
         _saveFailureShown = true;
         toolkit::showTransientMessage(this, QStringLiteral("设置无法保存: ") + reason);
     });
-    // 2. Subscribe to open results, with this state as the key.
+    // Open results are subscribed to before the restore starts one, with this state as the key.
     VideoPlayerUtils::initializedListener(
         this, [this](bool flag, std::unique_ptr<QWidget> view) { _onVideoInitialized(flag, std::move(view)); });
-    // 3. Restore the last video and its cues (dealStart), not waited for; a video named on the
-    // command line is imported once that is done, so it is the one that stays open.
+    // The restore of the last video and its cues (dealStart); a video named on the command line
+    // is imported once that is done, so it is the one that stays open.
     tessa::unawaited(_start());
 }
 
 void VideoPlayerPageState::_onVideoInitialized(bool flag, std::unique_ptr<QWidget> view) {
-    // 1. A failed open leaves the page as it is, but says so: the indicator would otherwise turn
+    // A failed open leaves the page as it is, but says so: the indicator would otherwise turn
     // for good with no word of why.
     if (!flag) {
         _reportUnplayable(VideoPlayerUtils::openingUrl());
         return;
     }
     _openFailed = false;
-    // 2. The top bar, lock icon and bottom bar, once for the page's life.
+    // The top bar, lock icon and bottom bar, made once for the page's life.
     if (!topBar) topBar = std::make_shared<VideoPlayerTop>();
     if (!lockIcon) {
         const QPointer<VideoPlayerPageState> self = this;
@@ -129,10 +130,10 @@ void VideoPlayerPageState::_onVideoInitialized(bool flag, std::unique_ptr<QWidge
         });
     }
     if (!bottomBar) bottomBar = std::make_shared<VideoPlayerBottom>();
-    // 3. The video, in a box that keeps its aspect ratio. The view it replaces leaves the video
+    // The video, in a box that keeps its aspect ratio. The view it replaces leaves the video
     // area at the rebuild below.
     playerView = view.release();
-    // 4. Unsubscribed in the destructor, so the page is still mounted here.
+    // Unsubscribed in the destructor, so the page is still mounted here.
     build();
 }
 
@@ -163,7 +164,7 @@ QSize VideoPlayerPageState::_window() const {
 }
 
 void VideoPlayerPageState::build() {
-    // 1. The cue list.
+    // The cue list first: the sub view places it.
     _myListView = buildCueList(*this);
     const QColor face = nightMode ? toolkit::colors::black : toolkit::colors::white;
     for (toolkit::FlatButton* button : _buttons) button->setColors(toolkit::colors::lightBlue, face);
@@ -262,25 +263,41 @@ void VideoPlayerPageState::paintEvent(QPaintEvent*) {
 }
 
 QCoro::Task<> VideoPlayerPageState::_onBtnPress(int index) {
+    if (index < 0 || index >= int(kButtonActions.size())) co_return;
+    co_await _onPageAction(kButtonActions[std::size_t(index)]);
+}
+
+QCoro::Task<> VideoPlayerPageState::_onPageAction(PageAction action) {
     QPointer<VideoPlayerPageState> self = this;
-    switch (index) {
-        case 0:
+    switch (action) {
+        case PageAction::search:
             _showDialog();
             break;
-        case 1:
+        case PageAction::locate:
             tessa::unawaited(_onSearchAutoPressed());
             break;
-        case 2: {
+        case PageAction::records: {
+            // The sheet lists the videos there are now, not those of its last showing.
             std::vector<FileDataModel> files = co_await findFilesInAppDocuments(videoExtension);
             if (!self) co_return;
             videoFiles = std::move(files);
             _showRecordsSheet();
             break;
         }
-        case 3:
+        case PageAction::import:
             _showImportSheet();
             break;
-        default:
+        case PageAction::playPause:
+            tessa::unawaited(VideoPlayerUtils::playerHandle(VideoPlayerUtils::url()));
+            break;
+        case PageAction::previousCue:
+            tessa::unawaited(_stepCue(-1));
+            break;
+        case PageAction::nextCue:
+            tessa::unawaited(_stepCue(1));
+            break;
+        case PageAction::replayCue:
+            tessa::unawaited(_stepCue(0));
             break;
     }
 }

@@ -12,9 +12,10 @@
 #include <optional>
 #include <vector>
 
+#include "widget/cue_repeat.h"
 #include "widget/file_data_model.h"
 #include "widget/lock_icon.h"
-#include "widget/study_keys.h"
+#include "widget/page_action.h"
 #include "widget/subtitle.h"
 #include "widget/video_player_bottom.h"
 #include "widget/video_player_top.h"
@@ -44,9 +45,6 @@ public:
     std::shared_ptr<VideoPlayerBottom> bottomBar;
     std::shared_ptr<LockIcon> lockIcon;
     std::vector<Subtitle> subtitles;
-    int repeatCount = 0;
-    // Each repeat that starts takes a new number; the pending wait of an older one does nothing.
-    quint64 _repeatGeneration = 0;
     QPointer<QAbstractScrollArea> _myListView;
     toolkit::ScrollController listScroller;
     bool nightMode = true;
@@ -56,12 +54,13 @@ public:
     QString videoExtension = QStringLiteral("MP4");
     QString subtitleExtension = QStringLiteral("srt");
 
-    static constexpr double kRowHeight = 120;
     static constexpr double kButtonInsetX = 10;
     static constexpr double kButtonInsetBottom = 30;
     static constexpr double kButtonHeight = 36;
     static inline const std::array<QString, 4> kButtonLabels{QStringLiteral("搜索"), QStringLiteral("定位"),
                                                              QStringLiteral("记录"), QStringLiteral("导入")};
+    static constexpr std::array<PageAction, 4> kButtonActions{PageAction::search, PageAction::locate,
+                                                              PageAction::records, PageAction::import};
 
     // Measures, in logical pixels.
     QSize _window() const;
@@ -76,7 +75,10 @@ public:
     QWidget* subView() const { return _subView; }
     toolkit::FlatButton* button(int index) const { return _buttons.at(index); }
 
+    // The press of the button with that index: its action (the others: nothing).
     QCoro::Task<> _onBtnPress(int index);
+    // What a button or a study key asks for.
+    QCoro::Task<> _onPageAction(PageAction action);
 
     // Media import and opening (video_player_page_import.cpp).
     QCoro::Task<std::vector<QString>> findFilesWithExtension(QString directory, QString extension);
@@ -92,7 +94,15 @@ public:
     // Cue navigation and play records (video_player_page_cues.cpp).
     QCoro::Task<> _handleItemClick(Subtitle subtitle);
     void _onItemLongPress(const Subtitle& subtitle);
-    QCoro::Task<> playVideo(Subtitle subtitle);
+    // Starts the repeat of `subtitle`; it ends any repeat started before it.
+    void playVideo(Subtitle subtitle);
+    const CueRepeat& cueRepeat() const { return _cueRepeat; }
+    // The index of the cue tapped last for the current video, or none. Touches no page, so
+    // it may run on after the page is gone.
+    static QCoro::Task<std::optional<qint64>> rememberedCue();
+    // The cue `step` rows after the one tapped last (0: that cue again), played as a tap plays
+    // it. Without a cue tapped before, only a step forward has a meaning: the first cue.
+    QCoro::Task<> _stepCue(int step);
     QCoro::Task<> _onSearchAutoPressed();
     void _jumpToItem(const QString& text);
     void _showDialog();
@@ -102,19 +112,13 @@ public:
     QCoro::Task<> _openRecord(FileDataModel entry);
     void _showAlertDialog(QPointer<QWidget> context, QString name);
     QCoro::Task<> deleteFile(QString fileName);
-    // Keyboard study (video_player_page_keys.cpp): the action of a key of the study table, and
-    // the cue `step` rows after the one tapped last (0: that cue again), played as a tap plays it.
-    void _onStudyKey(StudyKey key);
 
     // Files from outside the window (video_player_page_outside.cpp): dropped on the page, or
     // named on the command line at start. Videos are imported first, then subtitle files, each
     // through the import sheet's flow; anything else is refused with a message.
     QCoro::Task<> _importFromOutside(QStringList paths);
+    // The restore at start (dealStart), then the import of a file named on the command line.
     QCoro::Task<> _start();
-    QCoro::Task<> _stepCue(int step);
-
-    // The short time form of the cue rows: 0:01:05 for 65.4 s.
-    static QString formatDuration(std::chrono::microseconds duration);
 
     // The tip shown while there are no cues.
     static QString tipText();
@@ -143,6 +147,7 @@ private:
     bool _openFailed = false;
     // The user has been told that the settings cannot be saved.
     bool _saveFailureShown = false;
+    CueRepeat _cueRepeat;
     QPointer<QWidget> _videoArea;
     QPointer<QWidget> _subView;
     std::array<toolkit::FlatButton*, 4> _buttons{};

@@ -1,5 +1,6 @@
-// The player page's cue navigation and play records: the tap on a cue and its repeat, "定位",
-// the number dialog, the records sheet and the deletion of a record.
+// The player page's cue navigation and play records: the tap on a cue and its repeat, the study
+// keys' steps from cue to cue, "定位", the number dialog, the records sheet and the deletion of a
+// record.
 #include <tessa/engine/unawaited.h>
 #include <toolkit/bottom_sheet.h>
 #include <toolkit/dialog.h>
@@ -8,9 +9,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTimer>
 #include <exception>
-#include <limits>
 #include <memory>
 
 #include "platform/clipboard.h"
@@ -18,6 +17,7 @@
 #include "platform/documents_directory.h"
 #include "platform/file_system.h"
 #include "utils/video_player_utils.h"
+#include "widget/cue_list.h"
 #include "widget/custom_bottom_sheet_content.h"
 #include "widget/video_player_page.h"
 #include "zel_database/src/preference/preference_db.h"
@@ -26,37 +26,14 @@ namespace app::detail {
 
 namespace {
 
-using std::chrono::microseconds;
-using std::chrono::milliseconds;
-
-// One tap plays the cue this many times, then pauses.
-constexpr int kRepeatTimes = 3;
-// Added to each play's wait, so the cue's last word is heard out.
-constexpr microseconds kRepeatTail{300'000};
-// The longest wait a repeat step takes. Cue times are any 64-bit values; a wait beyond a day
-// means a broken cue, and a timer takes no more than about 24 days anyway.
-constexpr milliseconds kLongestRepeatWait{24LL * 60 * 60 * 1000};
 // The records sheet's share of the window's height.
 constexpr double kRecordsSheetHeight = 0.7;
-
-// (end − start) + 300 ms without overflow, clamped to 0 … kLongestRepeatWait; a wait of zero
-// or less ends at once.
-milliseconds repeatWait(const Subtitle& subtitle) {
-    const __int128 wait =
-        __int128(subtitle.endTime.count()) - __int128(subtitle.startTime.count()) + kRepeatTail.count();
-    if (wait <= 0) return milliseconds(0);
-    const __int128 longest = std::chrono::duration_cast<microseconds>(kLongestRepeatWait).count();
-    const qint64 us = qint64(std::min(wait, longest));
-    return milliseconds((us + 500) / 1000);
-}
 
 // Drops the keyboard focus from whatever control holds it.
 void unfocus() {
     if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
 }
 
-// The delete dialog's "确定": the deletions in order, then the keys, then the dialog closes.
-// The page and the dialog may be gone by the time a deletion ends.
 // The names, inside the documents directory, of a record's files of one kind: its base name
 // with the extension in any letter case ("lesson.mp4" too). Without any, the name the record
 // stands for, so the deletion says that it is not there.
@@ -76,6 +53,8 @@ QCoro::Task<QStringList> filesOfRecord(QPointer<VideoPlayerPageState> page, QStr
     co_return files;
 }
 
+// The delete dialog's "确定": the deletions in order, then the keys, then the dialog closes.
+// The page and the dialog may be gone by the time a deletion ends.
 QCoro::Task<> confirmDeletion(QPointer<VideoPlayerPageState> page, QPointer<toolkit::Route> dialog, QString name) {
     Console::writeLine(QStringLiteral("确定操作被执行"));
     if (!page) co_return;
@@ -94,7 +73,7 @@ QCoro::Task<> confirmDeletion(QPointer<VideoPlayerPageState> page, QPointer<tool
         co_await page->deleteFile(file);
     }
     // "click_key" goes only when it names this record: deleting another lesson must not make
-    // the open one forget its cues. Neither removal is waited for.
+    // the open one forget its cues.
     const QVariant current = co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
     if (current.isValid() && current.toString() == name)
         tessa::unawaited(ZelPreferenceDBManager::removeData(preference_keys::clickKey));
@@ -112,15 +91,12 @@ QCoro::Task<> VideoPlayerPageState::_handleItemClick(Subtitle subtitle) {
     // The current video's name, as the store has it.
     const QVariant name = co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
     if (!self) co_return;
-    // Remember the cue for this video, not waited for.
+    // The cue is remembered for this video.
     tessa::unawaited(ZelPreferenceDBManager::saveData(preference_keys::clickKeyFor(name), QVariant(subtitle.index)));
     unfocus();
-    repeatCount = 0;
-    // Not waited for.
+    // Only the tap resumes the video; the repeat itself never does.
     tessa::unawaited(VideoPlayerUtils::resumeVideo());
-    // A new repeat: any repeat started before this one ends here.
-    ++_repeatGeneration;
-    tessa::unawaited(playVideo(std::move(subtitle)));
+    playVideo(std::move(subtitle));
 }
 
 void VideoPlayerPageState::_onItemLongPress(const Subtitle& subtitle) {
@@ -128,39 +104,55 @@ void VideoPlayerPageState::_onItemLongPress(const Subtitle& subtitle) {
     toolkit::showTransientMessage(this, QStringLiteral("已复制到剪贴板: \n ") + subtitle.text);
 }
 
-QCoro::Task<> VideoPlayerPageState::playVideo(Subtitle subtitle) {
-    // Three plays done: pause, and the repeat is over.
-    if (repeatCount >= kRepeatTimes) {
-        co_await VideoPlayerUtils::pauseVideo();
-        co_return;
+void VideoPlayerPageState::playVideo(Subtitle subtitle) {
+    _cueRepeat.start(std::move(subtitle));
+}
+
+QCoro::Task<std::optional<qint64>> VideoPlayerPageState::rememberedCue() {
+    // The name, as the store has it, then the cue remembered under it.
+    const QVariant name = co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
+    const QVariant stored = co_await ZelPreferenceDBManager::getData(preference_keys::clickKeyFor(name), qint64(0));
+    if (!stored.isValid()) co_return std::nullopt;
+    co_return stored.toLongLong();
+}
+
+QCoro::Task<> VideoPlayerPageState::_stepCue(int step) {
+    const QPointer<VideoPlayerPageState> self = this;
+    const std::optional<qint64> remembered = co_await rememberedCue();
+    if (!self || subtitles.empty()) co_return;
+    std::optional<std::size_t> current;
+    if (remembered) {
+        for (std::size_t position = 0; position < subtitles.size(); ++position) {
+            if (subtitles[position].index == *remembered) {
+                current = position;
+                break;
+            }
+        }
     }
-    // Not waited for.
-    tessa::unawaited(VideoPlayerUtils::seekTo(subtitle.startTime));
-    // The wait counts from the seek request. Only the repeat started last may act when it
-    // ends; an older one's timer runs out and does nothing.
-    const quint64 generation = _repeatGeneration;
-    QTimer::singleShot(repeatWait(subtitle), Qt::PreciseTimer, this, [this, generation, subtitle] {
-        if (generation != _repeatGeneration) return;
-        // One more play, and back to step 1 with the same cue.
-        ++repeatCount;
-        tessa::unawaited(playVideo(subtitle));
-    });
+    std::size_t target = 0;
+    if (!current) {
+        if (step <= 0) co_return;
+    } else {
+        if (step < 0 && *current == 0) co_return;
+        if (step > 0 && *current + 1 >= subtitles.size()) co_return;
+        target = std::size_t(std::ptrdiff_t(*current) + step);
+    }
+    if (auto* list = qobject_cast<CueListView*>(_myListView.data()))
+        list->scrollTo(list->cueModel()->index(int(target)), QAbstractItemView::EnsureVisible);
+    co_await _handleItemClick(subtitles[target]);
 }
 
 // "定位" and the number dialog ---------------------------------------------------------------
 
 QCoro::Task<> VideoPlayerPageState::_onSearchAutoPressed() {
     const QPointer<VideoPlayerPageState> self = this;
-    // The name, then the cue remembered for it.
-    const QVariant name = co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
+    const std::optional<qint64> remembered = co_await rememberedCue();
     if (!self) co_return;
-    const QVariant stored = co_await ZelPreferenceDBManager::getData(preference_keys::clickKeyFor(name), qint64(0));
-    if (!self) co_return;
-    if (!stored.isValid()) {
+    if (!remembered) {
         Console::writeLine(QStringLiteral("无记录"));
         co_return;
     }
-    _jumpToItem(QString::number(stored.toLongLong()));
+    _jumpToItem(QString::number(*remembered));
 }
 
 void VideoPlayerPageState::_jumpToItem(const QString& text) {
@@ -176,7 +168,7 @@ void VideoPlayerPageState::_jumpToItem(const QString& text) {
         }
     }
     // Without animation; the controller keeps the offset within the list.
-    listScroller.jumpTo(double(position) * kRowHeight);
+    listScroller.jumpTo(double(position) * CueListView::kRowHeight);
 }
 
 void VideoPlayerPageState::_showDialog() {
@@ -281,7 +273,6 @@ QCoro::Task<> VideoPlayerPageState::deleteFile(QString fileName) {
     try {
         const QString directory = co_await DocumentsDirectory::getApplicationDocumentsDirectory();
         const QString path = directory + QLatin1Char('/') + fileName;
-        // And 3.
         if (co_await FileSystem::instance().exists(path)) {
             co_await FileSystem::instance().remove(path);
             Console::writeLine(QStringLiteral("文件删除成功: ") + path);
@@ -292,11 +283,6 @@ QCoro::Task<> VideoPlayerPageState::deleteFile(QString fileName) {
         failure = tessa::describeError(std::current_exception());
     }
     if (!failure.isNull()) Console::writeLine(QStringLiteral("删除文件时出错: ") + failure);
-}
-
-QString VideoPlayerPageState::formatDuration(std::chrono::microseconds duration) {
-    const QString text = durationText(duration);
-    return text.left(text.indexOf(QLatin1Char('.')));
 }
 
 }  // namespace app::detail

@@ -106,7 +106,7 @@ VideoPlayerSlider::VideoPlayerSlider(QWidget* parent) : QWidget(parent) {
         if (duration > 0) _sliderValue = double(wholeMs(VideoPlayerUtils::position())) / double(duration);
     }
     VideoPlayerUtils::positionListener(this, [this](int seconds) { onPosition(seconds); });
-    // Not waited for; a failure surfaces as an unhandled error and leaves the slider hidden.
+    // Without its image the slider stays hidden.
     tessa::unawaited(initImage());
     build();
 }

@@ -3,6 +3,7 @@
 // directory of 1,000 files (findFilesInAppDocuments).
 // Run: bench/import/run <binary folder>
 #include <malloc.h>
+#include <tessa/channels/key_value_store.h>
 #include <tessa/engine/method_channel.h>
 #include <toolkit/navigator.h>
 #include <unistd.h>
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(documents);
     static auto* store = new host::KeyValueStorePlugin(home.filePath(QStringLiteral("settings.json")), nullptr);
     tessa::ChannelRegistry::instance().setHandler(
-        host::KeyValueStorePlugin::kChannel,
+        tessa::channels::key_value_store::kName,
         [](const tessa::MethodCall& call, const tessa::MethodResult& result) { store->handle(call, result); });
     app::DocumentsDirectory::setSource([documents]() -> QCoro::Task<QString> { co_return documents; });
     int consoleLines = 0;

@@ -2,6 +2,8 @@
 // exact seek to the same starts, in one run. Each frame of the video carries its number in a band
 // of white boxes (one per bit), so the frame painted can be checked.
 // Usage: study_bench FILE FPS
+#include <tessa/channels/key_value_store.h>
+#include <tessa/channels/video_engine.h>
 #include <tessa/engine/method_channel.h>
 #include <tessa/engine/plugin_registry.h>
 #include <tessa/engine/texture.h>
@@ -52,7 +54,7 @@ struct EngineCall {
 std::vector<EngineCall> calls;
 
 void watchEngineCalls() {
-    const QString channel = QStringLiteral("tessa/video_engine");
+    const QString channel = tessa::channels::video_engine::kName;
     const tessa::MethodCallHandler plugin = tessa::ChannelRegistry::instance().handler(channel);
     tessa::ChannelRegistry::instance().setHandler(
         channel, [plugin](const tessa::MethodCall& call, const tessa::MethodResult& result) {
@@ -166,7 +168,7 @@ int main(int argc, char* argv[]) {
     QTemporaryDir folder;
     auto* store = new host::KeyValueStorePlugin(folder.filePath(QStringLiteral("settings.json")), &application);
     tessa::ChannelRegistry::instance().setHandler(
-        host::KeyValueStorePlugin::kChannel,
+        tessa::channels::key_value_store::kName,
         [store](const tessa::MethodCall& call, const tessa::MethodResult& result) { store->handle(call, result); });
     app::DocumentsDirectory::setSource([dir = folder.path()]() -> QCoro::Task<QString> { co_return dir; });
     auto* registrar = new tessa::PluginRegistrar(QStringLiteral("VideoEnginePlugin"), nullptr);

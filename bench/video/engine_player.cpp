@@ -1,6 +1,7 @@
 // The product's road: the controller, App's engine client and the libmpv plug-in, with
 // the delivered video view in a 600 × 338 video area.
 // Usage: video_bench_engine open|seek|play FILE [DURATION_SECONDS]
+#include <tessa/channels/video_engine.h>
 #include <tessa/engine/event_stream.h>
 #include <tessa/engine/plugin_registry.h>
 #include <tessa/engine/texture.h>
@@ -100,9 +101,7 @@ int main(int argc, char* argv[]) {
     };
     VideoPlayerUtils::initializedListener(&key, showView);
     int valueEvents = 0;
-    tessa::EventStream(QStringLiteral("tessa/video_engine/events")).listen(&area, [&](const QVariant&) {
-        ++valueEvents;
-    });
+    tessa::EventStream(tessa::channels::video_engine::kEvents).listen(&area, [&](const QVariant&) { ++valueEvents; });
 
     if (mode == "open") {
         std::vector<double> samples, delivered;

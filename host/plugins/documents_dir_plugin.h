@@ -1,6 +1,5 @@
 #pragma once
 
-#include <tessa/channels/documents_directory.h>
 #include <tessa/engine/plugin_registry.h>
 
 namespace host {
@@ -11,7 +10,6 @@ class DocumentsDirectoryPlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kClassName = "DocumentsDirectoryPlugin";
-    static constexpr const char* kChannel = tessa::channels::documents_directory::kName.data();
 
     static void registerWithRegistrar(tessa::PluginRegistrar* registrar);
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <tessa/channels/key_value_store.h>
 #include <tessa/engine/plugin_registry.h>
 
 #include <QThreadPool>
@@ -22,8 +21,6 @@ class KeyValueStorePlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kClassName = "KeyValueStorePlugin";
-    static constexpr const char* kChannel = tessa::channels::key_value_store::kName.data();
-    static constexpr const char* kEvents = tessa::channels::key_value_store::kEvents.data();
     // How long a write waits for more writes before the file is replaced.
     static constexpr int kCoalesceMilliseconds = 100;
 

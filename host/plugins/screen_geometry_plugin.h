@@ -1,6 +1,5 @@
 #pragma once
 
-#include <tessa/channels/screen_geometry.h>
 #include <tessa/engine/plugin_registry.h>
 
 namespace host {
@@ -10,7 +9,6 @@ class ScreenGeometryPlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kClassName = "ScreenGeometryPlugin";
-    static constexpr const char* kChannel = tessa::channels::screen_geometry::kName.data();
 
     static void registerWithRegistrar(tessa::PluginRegistrar* registrar);
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <tessa/channels/sqlite.h>
 #include <tessa/engine/plugin_registry.h>
 
 #include <QHash>
@@ -15,7 +14,6 @@ class SqlitePlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kClassName = "SqlitePlugin";
-    static constexpr const char* kChannel = tessa::channels::sqlite::kName.data();
 
     static void registerWithRegistrar(tessa::PluginRegistrar* registrar);
     ~SqlitePlugin() override;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <tessa/channels/video_engine.h>
 #include <tessa/engine/plugin_registry.h>
 
 #include <QHash>
@@ -22,8 +21,6 @@ class VideoEnginePlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kClassName = "VideoEnginePlugin";
-    static constexpr const char* kChannel = tessa::channels::video_engine::kName.data();
-    static constexpr const char* kEvents = tessa::channels::video_engine::kEvents.data();
 
     static void registerWithRegistrar(tessa::PluginRegistrar* registrar);
     ~VideoEnginePlugin() override;

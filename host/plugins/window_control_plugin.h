@@ -1,6 +1,5 @@
 #pragma once
 
-#include <tessa/channels/window_control.h>
 #include <tessa/engine/plugin_registry.h>
 
 #include <QPointer>
@@ -13,7 +12,6 @@ class WindowControlPlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kClassName = "WindowControlPlugin";
-    static constexpr const char* kChannel = tessa::channels::window_control::kName.data();
 
     static void registerWithRegistrar(tessa::PluginRegistrar* registrar);
 

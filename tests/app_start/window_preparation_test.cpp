@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <tessa/channels/screen_geometry.h>
+#include <tessa/channels/window_control.h>
 #include <tessa/engine/method_channel.h>
 #include <tessa/engine/unawaited.h>
 
@@ -24,7 +26,8 @@ struct FakeWindow {
 
     void install() {
         tessa::ChannelRegistry::instance().setHandler(
-            "tessa/window_control", [this](const tessa::MethodCall& call, const tessa::MethodResult& result) {
+            tessa::channels::window_control::kName,
+            [this](const tessa::MethodCall& call, const tessa::MethodResult& result) {
                 calls << call.method;
                 if (call.method == failingMethod) return result.error("window", "cannot " + call.method);
                 const QVariantMap a = call.arguments.toMap();
@@ -48,7 +51,8 @@ struct FakeWindow {
                 result.success();
             });
         tessa::ChannelRegistry::instance().setHandler(
-            "tessa/screen_geometry", [](const tessa::MethodCall& call, const tessa::MethodResult& result) {
+            tessa::channels::screen_geometry::kName,
+            [](const tessa::MethodCall& call, const tessa::MethodResult& result) {
                 const QVariantMap display{
                     {"id", "d"},
                     {"bounds", QVariantMap{{"x", 0}, {"y", 0}, {"width", 1920}, {"height", 1080}}},

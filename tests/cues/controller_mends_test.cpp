@@ -37,12 +37,12 @@ TEST_F(ControllerMends, OverlappingSeeksHoldPositionsUntilTheLastEnds) {
     releaseHeldSeek(0);
     ASSERT_TRUE(runUntil([&] { return first->done; }));
     engine.report(id, 3'000'000);  // stale: the second seek is still on its way
-    settle();
+    drainEvents();
     EXPECT_TRUE(seconds.empty());
     releaseHeldSeek(1);
     ASSERT_TRUE(runUntil([&] { return second->done; }));
     engine.report(id, 7'300'000);
-    settle();
+    drainEvents();
     EXPECT_EQ(seconds, std::vector<int>{7});
 }
 
@@ -65,11 +65,11 @@ TEST_P(ResumeWithoutAVideo, NeverReportsPlaying) {
     if (!c.opening) {
         ASSERT_TRUE(runUntil([&] { return opening->done; }));
     }
-    settle();
+    drainEvents();
     engineLog.clear();
     states.clear();
     finish(c.handle ? VideoPlayerUtils::playerHandle(VideoPlayerUtils::url()) : VideoPlayerUtils::resumeVideo());
-    settle();
+    drainEvents();
     EXPECT_TRUE(states.empty());
     EXPECT_EQ(count(QStringLiteral("play")), 0);
     EXPECT_EQ(VideoPlayerUtils::state(), VideoPlayerState::stopped);

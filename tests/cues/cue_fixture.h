@@ -3,6 +3,8 @@
 // The page in a navigator window, with a scripted video engine, the real store plug-in on a
 // file of its own, scripted files and documents folder, and the console and clipboard caught.
 #include <gtest/gtest.h>
+#include <tessa/channels/key_value_store.h>
+#include <tessa/channels/video_engine.h>
 #include <tessa/engine/errors.h>
 #include <tessa/engine/method_channel.h>
 #include <toolkit/completer.h>
@@ -12,7 +14,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include "await_task.h"
 #include "fake_video_engine.h"
 #include "key_value_store_plugin.h"
 #include "platform/clipboard.h"
@@ -20,8 +21,8 @@
 #include "platform/documents_directory.h"
 #include "platform/file_system.h"
 #include "support/event_loop.h"
+#include "support/task_runner.h"
 #include "support/transient_message.h"
-#include "task_runner.h"
 #include "utils/video_player_utils.h"
 #include "widget/video_player_page.h"
 #include "zel_database/src/preference/preference_db.h"
@@ -34,12 +35,8 @@ using app::VideoPlayerUtils;
 using app::ZelPreferenceDBManager;
 using app::detail::VideoPlayerPageState;
 using testing_support::await;
+using testing_support::drainEvents;
 using testing_support::runUntil;
-
-// Turns the event loop so that everything already sent has arrived.
-inline void settle() {
-    runUntil([] { return false; }, 30);
-}
 
 // Files by path, in memory. Removing a path in `failingRemovals` fails like a real delete would.
 class ScriptedFileSystem : public app::FileSystem {
@@ -95,7 +92,7 @@ protected:
         scripted(heldSeeks.at(i).first, heldSeeks.at(i).second);
     }
 
-    // What the engine was asked to do, in order: "seek <µs> @<repeatCount>", "pause", "play".
+    // What the engine was asked to do, in order: "seek <µs> @<plays done>", "pause", "play".
     QStringList engineLog;
 
     static void SetUpTestSuite() {
@@ -103,7 +100,7 @@ protected:
         static QTemporaryDir dir;
         static auto* plugin = new host::KeyValueStorePlugin(dir.filePath("settings.json"), nullptr);
         tessa::ChannelRegistry::instance().setHandler(
-            host::KeyValueStorePlugin::kChannel,
+            tessa::channels::key_value_store::kName,
             [](const tessa::MethodCall& call, const tessa::MethodResult& result) { plugin->handle(call, result); });
     }
 
@@ -123,15 +120,15 @@ protected:
         app::Clipboard::setSink([this](const QString& text) { clipboard << text; });
 
         // Watch the engine's calls, then hand them on to the scripted engine.
-        scripted = tessa::ChannelRegistry::instance().handler(QStringLiteral("tessa/video_engine"));
+        scripted = tessa::ChannelRegistry::instance().handler(tessa::channels::video_engine::kName);
         tessa::ChannelRegistry::instance().setHandler(
-            QStringLiteral("tessa/video_engine"),
+            tessa::channels::video_engine::kName,
             [this](const tessa::MethodCall& call, const tessa::MethodResult& result) {
                 const QVariantMap args = call.arguments.toMap();
                 if (call.method == QLatin1String("seekTo"))
                     engineLog << QStringLiteral("seek %1 @%2")
                                      .arg(args.value(QStringLiteral("position")).toLongLong())
-                                     .arg(page ? page->repeatCount : -1);
+                                     .arg(page ? page->cueRepeat().playsDone() : -1);
                 else if (call.method == QLatin1String("pause") || call.method == QLatin1String("play"))
                     engineLog << call.method;
                 if (call.method == QLatin1String("seekTo") && holdAllSeeks) {
@@ -154,9 +151,9 @@ protected:
     void TearDown() override {
         window.reset();
         page = nullptr;
-        settle();
+        drainEvents();
         VideoPlayerUtils::dispose();
-        settle();
+        drainEvents();
         app::Console::setSink(nullptr);
         app::Clipboard::setSink(nullptr);
         app::DocumentsDirectory::setSource(nullptr);

@@ -4,23 +4,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStringListModel>
-#include <QStyledItemDelegate>
 
 #include "cue_fixture.h"
 
 namespace cue_testing {
 namespace {
-
-// Rows of the page's fixed height, for a cue list when the page shows none of its own.
-class TallRows : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(100, 120); }
-};
 
 void sendKey(QWidget* to, int key, const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -35,39 +25,22 @@ void typeText(QWidget* to, const QString& text) {
 
 class Navigation : public CueTest {
 protected:
-    std::unique_ptr<QListView> ownList;
-
-    // 30 cues numbered 1 … 30 with duplicated 5s at positions 4 and 6; a list that shows 3 rows.
+    // 30 cues numbered 1 … 30 with duplicated 5s at positions 4 and 6, in the page's list.
     void showCues() {
         std::vector<Subtitle> cues;
         for (int i = 0; i < 30; ++i) cues.emplace_back(i == 6 ? 5 : i + 1, 0us, 0us, QStringLiteral("line %1").arg(i));
         page->subtitles = cues;
         page->build();
-        if (page->listScroller.hasClients()) {
-            list = page->_myListView;
-            // The list's extent settles once the page is laid out.
-            int extent = -1;
-            ASSERT_TRUE(runUntil([&] {
-                const int now = list->verticalScrollBar()->maximum();
-                const bool still = now > 0 && now == extent;
-                extent = now;
-                return still;
-            }));
-            return;
-        }
-        // The page builds no list of its own yet: stand one in with the same rows.
-        QStringList rows;
-        for (const Subtitle& s : cues) rows << s.text;
-        ownList = std::make_unique<QListView>();
-        ownList->setModel(new QStringListModel(rows, ownList.get()));
-        ownList->setItemDelegate(new TallRows(ownList.get()));
-        ownList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        ownList->setUniformItemSizes(true);
-        ownList->resize(600, 360 + 2 * ownList->frameWidth());
-        ownList->show();
-        page->listScroller.attach(ownList.get());
-        list = ownList.get();
-        ASSERT_TRUE(runUntil([&] { return ownList->verticalScrollBar()->maximum() == 27 * 120; }));
+        ASSERT_TRUE(page->listScroller.hasClients());
+        list = page->_myListView;
+        // The list's extent settles once the page is laid out.
+        int extent = -1;
+        ASSERT_TRUE(runUntil([&] {
+            const int now = list->verticalScrollBar()->maximum();
+            const bool still = now > 0 && now == extent;
+            extent = now;
+            return still;
+        }));
     }
     double offset() const { return page->listScroller.offset(); }
     // The offset that shows the list's end.

@@ -106,7 +106,7 @@ TEST_F(Records, ATapClosesTheSheetAndOpensTheRecord) {
     ASSERT_TRUE(runUntil([&] { return VideoPlayerUtils::url() == QStringLiteral("/docs/other.MP4"); }));
     EXPECT_EQ(await(ZelPreferenceDBManager::getData(QStringLiteral("click_key"), QString())).toString(),
               QStringLiteral("other"));
-    EXPECT_EQ(page->repeatCount, 0);
+    EXPECT_EQ(page->cueRepeat().playsDone(), 0);
 }
 
 // A row whose video is gone (deleted from this very sheet, which still lists it) is not opened:
@@ -122,7 +122,7 @@ TEST_F(Records, ATapOnARecordWhoseVideoIsGoneSaysSoAndChangesNothing) {
     tapRow(sheet, 1);
     ASSERT_TRUE(runUntil([&] { return console.contains(QStringLiteral("无法播放: /docs/other.MP4")); }));
     EXPECT_EQ(message(), QStringLiteral("无法播放: other.MP4"));
-    settle();
+    drainEvents();
     EXPECT_EQ(VideoPlayerUtils::url(), QStringLiteral("/docs/lesson.MP4"));
     EXPECT_EQ(await(ZelPreferenceDBManager::getData(QStringLiteral("click_key"), QString())).toString(),
               QStringLiteral("lesson"));
@@ -186,7 +186,7 @@ TEST_F(Records, CancelDeletesNothing) {
     ASSERT_NE(dialog, nullptr);
     dialogButton(QStringLiteral("取消"))->click();
     EXPECT_TRUE(dialog->isClosing());
-    settle();
+    drainEvents();
     EXPECT_TRUE(console.isEmpty());
     EXPECT_TRUE(files->removed.isEmpty());
 }
@@ -206,7 +206,7 @@ TEST_F(Records, ConfirmWhileDeletingAndADialogClosedMeanwhile) {
     QPushButton* confirm = dialogButton(QStringLiteral("确定"));
     confirm->click();
     confirm->click();
-    settle();
+    drainEvents();
     EXPECT_EQ(console, QStringList{"确定操作被执行"});
     EXPECT_FALSE(dialog->isClosing());  // still waiting for the first deletion
     dialog->close();                    // a click outside

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "cue_fixture.h"
+#include "support/event_loop.h"
 
 namespace cue_testing {
 namespace {
@@ -37,7 +38,7 @@ TEST_F(Repeat, ThreeSeeksAtCountsZeroOneTwoThenAPause) {
     const qint64 elapsed = clock.elapsed();
 
     EXPECT_EQ(engineLog, (QStringList{seekLine(2s, 0), seekLine(2s, 1), seekLine(2s, 2), QStringLiteral("pause")}));
-    EXPECT_EQ(page->repeatCount, 3);
+    EXPECT_EQ(page->cueRepeat().playsDone(), 3);
     EXPECT_FALSE(engine.player(id).playing);
     EXPECT_EQ(VideoPlayerUtils::state(), app::VideoPlayerState::paused);
     // Three waits of 400 ms lie between the tap and the pause; timers never run early.
@@ -64,10 +65,10 @@ TEST_F(Repeat, ASecondTapTakesOver) {
     ASSERT_TRUE(runUntil([&] { return count(QStringLiteral("seek")) == 1; }));
     tap(second);
     ASSERT_TRUE(waitForPause());
-    settle();
+    drainEvents();
     EXPECT_EQ(engineLog, (QStringList{seekLine(10s, 0), seekLine(20s, 0), seekLine(20s, 1), seekLine(20s, 2),
                                       QStringLiteral("pause")}));
-    EXPECT_EQ(page->repeatCount, 3);
+    EXPECT_EQ(page->cueRepeat().playsDone(), 3);
 }
 
 TEST_F(Repeat, TwoTapsWithinMillisecondsLeaveOnlyTheLastRepeat) {
@@ -77,7 +78,7 @@ TEST_F(Repeat, TwoTapsWithinMillisecondsLeaveOnlyTheLastRepeat) {
     tap(first);
     tap(second);  // both taps still wait for their store read
     ASSERT_TRUE(waitForPause());
-    settle();
+    drainEvents();
     EXPECT_EQ(count(QStringLiteral("pause")), 1);
     ASSERT_EQ(engineLog.size(), 5);
     EXPECT_EQ(engineLog.mid(2), (QStringList{seekLine(20s, 1), seekLine(20s, 2), QStringLiteral("pause")}));
@@ -125,7 +126,9 @@ TEST_F(Repeat, AnEndlessCueWaitsAndANewTapTakesOver) {
     openVideo();
     tap(cue(1, std::chrono::microseconds(kMin), std::chrono::microseconds(kMax)));
     ASSERT_TRUE(runUntil([&] { return count(QStringLiteral("seek")) == 1; }));
-    settle();
+    // A plain sum wraps around to a wait of about 300 ms, and one of zero or less seeks on the
+    // next turns: neither may pass unseen.
+    testing_support::waitThrough(500ms);
     EXPECT_EQ(count(QStringLiteral("seek")), 1);
     tap(cue(2, 1s, 1s));
     ASSERT_TRUE(waitForPause());
@@ -139,13 +142,54 @@ TEST_F(Repeat, AUserPauseDuringTheRepeatIsKept) {
     ASSERT_TRUE(runUntil([&] { return count(QStringLiteral("seek")) == 1; }));
     testing_support::finish(VideoPlayerUtils::pauseVideo());
     ASSERT_FALSE(engine.player(id).playing);
-    ASSERT_TRUE(runUntil([&] { return page->repeatCount == 3; }, 10'000));
-    settle();
+    ASSERT_TRUE(runUntil([&] { return page->cueRepeat().playsDone() == 3; }, 10'000));
+    drainEvents();
     EXPECT_EQ(count(QStringLiteral("seek 3000000")), 3);
     EXPECT_EQ(count(QStringLiteral("play")), 0);
     EXPECT_FALSE(engine.player(id).playing);
     EXPECT_EQ(VideoPlayerUtils::state(), app::VideoPlayerState::paused);
 }
+
+// What the repeat plays: the tapped cue until the pause, nothing after it.
+TEST_F(Repeat, ItPlaysTheTappedCueUntilThePause) {
+    openVideo();
+    const Subtitle subtitle = cue(6, 4s, 4'100'000us);
+    EXPECT_FALSE(page->cueRepeat().cue().has_value());
+    tap(subtitle);
+    ASSERT_TRUE(runUntil([&] { return count(QStringLiteral("seek")) == 1; }));
+    EXPECT_EQ(page->cueRepeat().cue(), subtitle);
+    ASSERT_TRUE(waitForPause());
+    EXPECT_FALSE(page->cueRepeat().cue().has_value());
+    EXPECT_EQ(page->cueRepeat().playsDone(), 3);
+}
+
+struct StopCase {
+    const char* name;
+    bool stopped;
+    int seeks;
+    int pauses;
+};
+
+class RepeatStop : public Repeat, public ::testing::WithParamInterface<StopCase> {};
+
+// A repeat stopped at once leaves its first seek alone and does nothing more. Its cue ends 300 ms
+// before it starts: every wait is zero, so the whole repeat runs on the next turns.
+TEST_P(RepeatStop, EndsTheRepeatWhereItStands) {
+    const StopCase c = GetParam();
+    openVideo();
+    app::CueRepeat repeat;
+    repeat.start(cue(8, 5'300'000us, 5'000'000us));
+    if (c.stopped) repeat.stop();
+    drainEvents();
+    EXPECT_EQ(count(QStringLiteral("seek 5300000")), c.seeks);
+    EXPECT_EQ(count(QStringLiteral("pause")), c.pauses);
+    EXPECT_FALSE(repeat.cue().has_value());
+    EXPECT_EQ(repeat.playsDone(), c.stopped ? 0 : 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cues, RepeatStop,
+                         ::testing::Values(StopCase{"stopped", true, 1, 0}, StopCase{"runsOut", false, 3, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A tap while a record is still opening: nothing plays for a video that is not there yet.
 TEST_F(Repeat, ATapWhileAVideoOpensReportsNoPlaying) {
@@ -154,10 +198,10 @@ TEST_F(Repeat, ATapWhileAVideoOpensReportsNoPlaying) {
     int key = 0;
     VideoPlayerUtils::statusListener(&key, [&](app::VideoPlayerState s) { states.push_back(s); });
     auto opening = testing_support::start(VideoPlayerUtils::playVideo(QStringLiteral("/docs/slow.MP4")));
-    settle();
+    drainEvents();
     tap(cue(5, 1s, 1s));
-    ASSERT_TRUE(runUntil([&] { return page->repeatCount == 3; }, 10'000));
-    settle();
+    ASSERT_TRUE(runUntil([&] { return page->cueRepeat().playsDone() == 3; }, 10'000));
+    drainEvents();
     EXPECT_TRUE(states.empty());
     EXPECT_EQ(count(QStringLiteral("play")), 0);
     EXPECT_EQ(count(QStringLiteral("seek")), 0);  // seeks are ignored before an open completes

@@ -1,5 +1,6 @@
 // Settings that cannot be saved: the page tells the user once, the first time a write fails,
 // instead of losing every change without a word; later failures go to the console only.
+#include <tessa/channels/key_value_store.h>
 #include <tessa/engine/event_stream.h>
 
 #include "cue_fixture.h"
@@ -10,7 +11,7 @@ namespace {
 class SaveFailure : public CueTest {
 protected:
     static void failWrite(const QString& reason) {
-        tessa::EventSink(QString::fromLatin1(host::KeyValueStorePlugin::kEvents))
+        tessa::EventSink(tessa::channels::key_value_store::kEvents)
             .send(QVariantMap{{QStringLiteral("writeFailed"), reason}});
     }
 };
@@ -23,7 +24,7 @@ TEST_F(SaveFailure, TheFirstFailedWriteIsShownAndTheNextAreNot) {
     const QPointer<QWidget> first = window->currentMessage();
 
     failWrite(QStringLiteral("No space left on device"));
-    settle();
+    drainEvents();
     EXPECT_EQ(window->currentMessage(), first.data()) << "a second message for the same trouble";
 }
 

@@ -68,7 +68,7 @@ TEST_F(FromOutside, AnythingElseIsRefusedWithAMessageAndChangesNothing) {
     drop({text, folder, missing});
     ASSERT_TRUE(testing_support::runUntil([&] { return !message().isEmpty(); }));
     EXPECT_EQ(message(), "只能导入 MP4 视频和 srt 字幕: notes.txt, folder.MP4, gone.MP4");
-    testing_support::runUntil([] { return false; }, 100);
+    testing_support::drainEvents();
     EXPECT_TRUE(files->copies.isEmpty());
     EXPECT_TRUE(console.filter(QRegularExpression("^(视频|文件|复制)")).isEmpty());
     EXPECT_TRUE(overlayGone());

@@ -12,14 +12,14 @@
 
 namespace {
 
-using app::StudyKey;
+using app::PageAction;
 using import_test::ImportFixture;
 
 struct KeyCase {
     const char* name;
     int key;
     Qt::KeyboardModifiers modifiers;
-    std::optional<StudyKey> action;
+    std::optional<PageAction> action;
 };
 
 class StudyKeyTable : public ::testing::TestWithParam<KeyCase> {};
@@ -27,19 +27,19 @@ class StudyKeyTable : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(StudyKeyTable, MapsTheKeyToItsAction) {
     const KeyCase& c = GetParam();
     const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers);
-    EXPECT_EQ(app::studyKeyFor(event), c.action);
+    EXPECT_EQ(app::studyKeyAction(event), c.action);
 }
 
 // The keys of the table, each with what it asks for.
 const std::vector<KeyCase> kStudyKeys{
-    {"Space", Qt::Key_Space, Qt::NoModifier, StudyKey::playPause},
-    {"Left", Qt::Key_Left, Qt::NoModifier, StudyKey::previousCue},
-    {"Right", Qt::Key_Right, Qt::NoModifier, StudyKey::nextCue},
-    {"Down", Qt::Key_Down, Qt::NoModifier, StudyKey::replayCue},
-    {"R", Qt::Key_R, Qt::NoModifier, StudyKey::replayCue},
-    {"CtrlF", Qt::Key_F, Qt::ControlModifier, StudyKey::search},
-    {"CtrlL", Qt::Key_L, Qt::ControlModifier, StudyKey::locate},
-    {"CtrlO", Qt::Key_O, Qt::ControlModifier, StudyKey::import},
+    {"Space", Qt::Key_Space, Qt::NoModifier, PageAction::playPause},
+    {"Left", Qt::Key_Left, Qt::NoModifier, PageAction::previousCue},
+    {"Right", Qt::Key_Right, Qt::NoModifier, PageAction::nextCue},
+    {"Down", Qt::Key_Down, Qt::NoModifier, PageAction::replayCue},
+    {"R", Qt::Key_R, Qt::NoModifier, PageAction::replayCue},
+    {"CtrlF", Qt::Key_F, Qt::ControlModifier, PageAction::search},
+    {"CtrlL", Qt::Key_L, Qt::ControlModifier, PageAction::locate},
+    {"CtrlO", Qt::Key_O, Qt::ControlModifier, PageAction::import},
 };
 
 // The table's keys and their near misses.
@@ -47,7 +47,7 @@ std::vector<KeyCase> keysAndNearMisses() {
     std::vector<KeyCase> cases = kStudyKeys;
     cases.insert(
         cases.end(),
-        {KeyCase{"KeypadLeft", Qt::Key_Left, Qt::KeypadModifier, StudyKey::previousCue},
+        {KeyCase{"KeypadLeft", Qt::Key_Left, Qt::KeypadModifier, PageAction::previousCue},
          KeyCase{"Up", Qt::Key_Up, Qt::NoModifier, std::nullopt}, KeyCase{"F", Qt::Key_F, Qt::NoModifier, std::nullopt},
          KeyCase{"ShiftSpace", Qt::Key_Space, Qt::ShiftModifier, std::nullopt},
          KeyCase{"CtrlR", Qt::Key_R, Qt::ControlModifier, std::nullopt},
@@ -66,8 +66,8 @@ TEST_P(HeldStudyKey, ActsOnceWhileHeld) {
     const KeyCase& c = GetParam();
     QWidget page;
     page.resize(200, 200);
-    std::vector<StudyKey> acted;
-    new app::StudyKeys(&page, [&](StudyKey key) { acted.push_back(key); });
+    std::vector<PageAction> acted;
+    new app::StudyKeys(&page, [&](PageAction action) { acted.push_back(action); });
     page.show();
     page.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
@@ -102,7 +102,7 @@ TEST_P(HeldStudyKey, ActsOnceWhileHeld) {
         QApplication::sendEvent(&page, &event);
         EXPECT_EQ(acted.size(), step.actedAfter);
     }
-    EXPECT_EQ(acted, std::vector<StudyKey>(acted.size(), *c.action));
+    EXPECT_EQ(acted, std::vector<PageAction>(acted.size(), *c.action));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, HeldStudyKey, ::testing::ValuesIn(kStudyKeys),
@@ -134,9 +134,7 @@ protected:
     toolkit::Navigator* navigator() const { return toolkit::Navigator::of(page); }
     // Before asserting that a key did nothing: lets whatever it might have started (two store
     // reads and a write, each a later turn) run to its end.
-    void drain() {
-        testing_support::runUntil([] { return false; }, 100);
-    }
+    void drain() { testing_support::drainEvents(); }
 };
 
 TEST_F(StudyKeys, RightLeftAndDownPlayTheCuesAroundTheOneTappedLast) {
@@ -192,7 +190,7 @@ TEST_F(StudyKeys, DoNothingUnderADialogASheetATextInputOrTheLoadingOverlay) {
     for (const auto& [name, cover] : covers) {
         SCOPED_TRACE(name);
         cover();
-        testing_support::runUntil([] { return false; }, 50);
+        testing_support::drainEvents();
         const std::size_t routes = navigator()->routes().size();
         console.clear();
         press(Qt::Key_Right);

@@ -2,6 +2,7 @@
 #include "sqlite_plugin.h"
 
 #include <gtest/gtest.h>
+#include <tessa/channels/sqlite.h>
 #include <tessa/engine/method_channel.h>
 #include <tessa/engine/plugin_registry.h>
 
@@ -24,7 +25,7 @@ Reply call(const QString& method, const QVariantMap& args) {
     bool done = false;
     auto task = [&]() -> QCoro::Task<> {
         try {
-            reply.value = co_await tessa::MethodChannel(QStringLiteral("tessa/sqlite")).invoke(method, args);
+            reply.value = co_await tessa::MethodChannel(tessa::channels::sqlite::kName).invoke(method, args);
         } catch (const tessa::PlatformError& e) {
             reply.error = e.message();
         }
@@ -39,7 +40,7 @@ Reply call(const QString& method, const QVariantMap& args) {
 class SqlitePlugin : public ::testing::Test {
 protected:
     void SetUp() override { host::SqlitePlugin::registerWithRegistrar(&registrar); }
-    void TearDown() override { tessa::ChannelRegistry::instance().setHandler(host::SqlitePlugin::kChannel, nullptr); }
+    void TearDown() override { tessa::ChannelRegistry::instance().setHandler(tessa::channels::sqlite::kName, nullptr); }
 
     tessa::PluginRegistrar registrar{"SqlitePlugin", nullptr};
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 // collected in a list, a scripted video engine and the real preference store on a private file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <tessa/channels/key_value_store.h>
 #include <tessa/engine/frame_scheduler.h>
 #include <tessa/engine/method_channel.h>
 #include <toolkit/navigator.h>
@@ -23,10 +24,10 @@
 #include "platform/file_picker.h"
 #include "platform/file_system.h"
 #include "support/event_loop.h"
+#include "support/task_runner.h"
 #include "support/transient_message.h"
 #include "utils/video_player_utils.h"
 #include "video/fake_video_engine.h"
-#include "video/task_runner.h"
 #include "widget/cue_list.h"
 #include "widget/video_player_page.h"
 #include "zel_database/src/preference/preference_db.h"
@@ -96,7 +97,7 @@ protected:
         static QTemporaryDir storeDir;
         static auto* plugin = new host::KeyValueStorePlugin(storeDir.filePath("settings.json"), nullptr);
         tessa::ChannelRegistry::instance().setHandler(
-            host::KeyValueStorePlugin::kChannel,
+            tessa::channels::key_value_store::kName,
             [](const tessa::MethodCall& call, const tessa::MethodResult& result) { plugin->handle(call, result); });
     }
 
@@ -129,7 +130,7 @@ protected:
         testing_support::runUntil([] { return !app::EasyLoading::instance()._container; }, 1000);
         tessa::FrameScheduler::instance().attach(nullptr);
         app::VideoPlayerUtils::dispose();
-        testing_support::runUntil([] { return false; }, 30);  // the release calls complete
+        testing_support::drainEvents();  // the release calls complete
         app::Console::setSink(nullptr);
         app::DocumentsDirectory::setSource(nullptr);
         app::FilePicker::setSource(nullptr);

@@ -62,7 +62,7 @@ TEST_F(LoadingOverPage, KeysDoNotReachThePageAndComeBackAfterwards) {
         EXPECT_FALSE(page->isAncestorOf(focused)) << "the page has the keyboard";
         QTest::keyClick(focused, Qt::Key(key));
     }
-    testing_support::runUntil([] { return false; }, 300);
+    testing_support::drainEvents();
     EXPECT_EQ(window->findChild<app::FileSheetContent*>(), nullptr) << "a key reached the page";
 
     EasyLoading::dismiss();

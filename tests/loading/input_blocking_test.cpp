@@ -67,7 +67,7 @@ protected:
             toolkit::showModalBottomSheet(page, {target, 0.3});
         }
         ASSERT_TRUE(testing_support::runUntil([&] { return !navigator->routes().empty() && target->isVisible(); }));
-        processFor(350);  // its entrance is over
+        ASSERT_TRUE(testing_support::runUntil([&] { return routesIn(); }));
         presses = [target] { return target->presses; };
         wheels = [target] { return target->wheels; };
         point = target->mapTo(&window, target->rect().center());
@@ -102,7 +102,7 @@ TEST_P(InputBlocking, NothingReachesWhatLiesBelow) {
         case Moment::fadingOut:
             ASSERT_TRUE(testing_support::runUntil([&] { return shown(); }));
             EasyLoading::dismiss();
-            processFor(60);
+            ASSERT_TRUE(testing_support::runUntil([&] { return opacity() < 1.0; }));
             ASSERT_TRUE(liveState());
             ASSERT_LT(opacity(), 1.0);
             break;
@@ -142,7 +142,7 @@ TEST_F(AboveRoutes, TheOverlayCoversADialogAndASheetOpenWhenItShows) {
     options.title = QStringLiteral("提示");
     options.content = toolkit::dialogText(QStringLiteral("确定要删除这条记录吗？"));
     toolkit::showDialog(page, options);
-    processFor(350);
+    ASSERT_TRUE(testing_support::runUntil([&] { return routesIn(); }));
     ASSERT_EQ(navigator->routes().size(), 2u);
 
     showAndWait();
@@ -162,7 +162,7 @@ TEST_F(AboveRoutes, TheOverlayCoversADialogAndASheetOpenWhenItShows) {
 TEST_F(AboveRoutes, ARouteOpenedWhileTheOverlayShowsStaysBelowIt) {
     showAndWait();
     toolkit::showModalBottomSheet(page, {new QLabel(QStringLiteral("sheet")), 0.5});
-    processFor(300);
+    ASSERT_TRUE(testing_support::runUntil([&] { return routesIn(); }));
     QWidget* hit = window.childAt(QPoint(300, 700));
     ASSERT_NE(hit, nullptr);
     EXPECT_TRUE(liveState()->isAncestorOf(hit) || hit == liveState());

@@ -31,7 +31,7 @@ protected:
                            {QStringLiteral("确定"), [](toolkit::Route& d) { d.close(QStringLiteral("ok")); }}};
         options.barrierDismissible = barrierDismissible;
         auto future = toolkit::showDialog(page, options);
-        processFor(250);
+        EXPECT_TRUE(testing_support::runUntil([&] { return routesIn(); }));
         return future;
     }
 };
@@ -115,9 +115,11 @@ TEST_F(Layers, BottomSheetSlidesUpToItsShareOfTheWindowAndClosesOnAClickAbove) {
     const auto result = toolkit::showModalBottomSheet(page, {rows, 0.7});
     ASSERT_NE(top(), nullptr);
     QWidget* sheet = top()->content();
-    processFor(40);
+    const auto* transition = top()->findChild<toolkit::AnimationController*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(transition, nullptr);
+    ASSERT_TRUE(testing_support::runUntil([&] { return transition->value() > 0.0; }));
     const int early = sheet->y();
-    processFor(400);
+    ASSERT_TRUE(testing_support::runUntil([&] { return routesIn(); }));
     EXPECT_GT(early, sheet->y());  // it came up
     EXPECT_EQ(sheet->geometry(), QRect(0, 800 - 560, 600, 560));
     EXPECT_EQ(QColor(window.grab().toImage().pixelColor(300, 790)), QColor(Qt::white));  // the card colour
@@ -131,7 +133,7 @@ TEST_F(Layers, BottomSheetSlidesUpToItsShareOfTheWindowAndClosesOnAClickAbove) {
 
     // A row can close its own sheet with a result.
     const auto second = toolkit::showModalBottomSheet(page, {new QPushButton(QStringLiteral("#2")), 0.3});
-    processFor(300);
+    ASSERT_TRUE(testing_support::runUntil([&] { return routesIn(); }));
     auto* other = top()->content()->findChild<QPushButton*>();
     QObject::connect(other, &QPushButton::clicked, [other] { toolkit::Route::of(other)->close(7); });
     QTest::mouseClick(other, Qt::LeftButton);
@@ -170,7 +172,7 @@ TEST_F(Layers, DialogTextInputTakesTheFocus) {
     options.content = input;
     options.actions = {{QStringLiteral("取消"), [](toolkit::Route& d) { d.close(); }}};
     toolkit::showDialog(page, options);
-    processFor(200);
+    ASSERT_TRUE(testing_support::runUntil([&] { return routesIn(); }));
     EXPECT_TRUE(input->hasFocus());
     QTest::keyClicks(input, QStringLiteral("12"));
     EXPECT_EQ(input->text(), QStringLiteral("12"));

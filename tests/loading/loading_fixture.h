@@ -4,7 +4,6 @@
 #include <tessa/engine/frame_scheduler.h>
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -41,13 +40,6 @@ protected:
     void paintEvent(QPaintEvent*) override { ++paints; }
 };
 
-inline void processFor(int ms) {
-    // Sleeps in a nested event loop, handling events as they come, until the time is up.
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // A shown window holding the root as the application builds it: the loading root around a
 // navigator around the page. Records the statuses the listeners are told.
 class LoadingFixture : public ::testing::Test {
@@ -72,14 +64,14 @@ protected:
         tessa::FrameScheduler::instance().attach(&window);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        processFor(30);
+        testing_support::drainEvents();
         app::EasyLoading::addStatusCallback([this](app::EasyLoadingStatus s) { statuses.push_back(s); });
     }
 
     void TearDown() override {
         app::EasyLoading::removeAllCallbacks();
         app::EasyLoading::dismiss(false);
-        processFor(20);
+        testing_support::runUntil([&] { return idle(); }, 1000);
         tessa::FrameScheduler::instance().attach(nullptr);
     }
 
@@ -96,6 +88,16 @@ protected:
     QWidget* loadingLayer() const { return loading()._overlayEntry ? loading()._overlayEntry->widget() : nullptr; }
 
     bool idle() const { return !loading()._container && !loading()._key && !loadingLayer(); }
+
+    // Whether every route has come in: its entrance transition has run to its end.
+    bool routesIn() const {
+        for (toolkit::Route* route : navigator->routes()) {
+            const auto* transition =
+                route->findChild<toolkit::AnimationController*>(QString(), Qt::FindDirectChildrenOnly);
+            if (!transition || transition->value() != 1.0 || transition->isAnimating()) return false;
+        }
+        return true;
+    }
 
     bool shown() const { return liveState() && opacity() == 1.0 && !liveState()->animationController()->isAnimating(); }
 

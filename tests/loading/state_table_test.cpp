@@ -37,7 +37,7 @@ TEST_F(StateTable, ShowFadesInOver200MsAndDismissFadesOut) {
     EXPECT_EQ(statuses, (std::vector<S>{S::show}));
 
     // It stays until dismissed: no time-out.
-    processFor(100);
+    testing_support::waitThrough(std::chrono::milliseconds(100));
     EXPECT_TRUE(shown());
 
     const auto goneFuture = EasyLoading::dismiss();
@@ -55,7 +55,8 @@ class TwoDismissals : public StateTable, public ::testing::WithParamInterface<in
 TEST_P(TwoDismissals, OneFadeOutRestartedFromFullAndDismissReportedOnce) {
     showAndWait();
     EasyLoading::dismiss();
-    processFor(GetParam());
+    // The time between the two dismissals is the case.
+    testing_support::waitThrough(std::chrono::milliseconds(GetParam()));
     EasyLoading::dismiss();
     // Restarted from full opacity.
     EXPECT_EQ(opacity(), 1.0);
@@ -63,7 +64,8 @@ TEST_P(TwoDismissals, OneFadeOutRestartedFromFullAndDismissReportedOnce) {
     fadeOut.start();
     ASSERT_TRUE(testing_support::runUntil([&] { return idle(); }));
     EXPECT_GE(fadeOut.elapsed(), 180);
-    processFor(50);
+    // A second report would come with the next frames.
+    testing_support::waitThrough(std::chrono::milliseconds(50));
     EXPECT_EQ(statuses, (std::vector<S>{S::show, S::dismiss}));
 }
 
@@ -114,7 +116,8 @@ TEST_F(StateTable, DismissInTheSameEventAsShowIsNeverVisible) {
     EXPECT_TRUE(goneFuture.isCompleted());
     EXPECT_EQ(statuses, (std::vector<S>{S::dismiss}));
     EXPECT_FALSE(loading()._container);
-    processFor(150);
+    // Nothing is built over the next frames either.
+    testing_support::waitThrough(std::chrono::milliseconds(150));
     EXPECT_TRUE(idle());
     EXPECT_TRUE(root->overlay()->findChildren<app::EasyLoadingContainerState*>().empty());
     EXPECT_FALSE(shownFuture.isCompleted());
@@ -135,7 +138,8 @@ TEST_F(StateTable, DismissWithNothingShownDoesNothing) {
     const auto future = EasyLoading::dismiss();
     EXPECT_TRUE(future.isCompleted());
     EasyLoading::dismiss(false);
-    processFor(50);
+    // Nothing is reported or built over the next frames either.
+    testing_support::waitThrough(std::chrono::milliseconds(50));
     EXPECT_TRUE(statuses.empty());
     EXPECT_TRUE(idle());
 }
@@ -165,8 +169,8 @@ TEST_F(StateTable, AListenerThatChangesTheListEndsTheNotification) {
     EXPECT_TRUE(second.empty());
     EXPECT_NE(out.find("oncurrent modification"), std::string::npos) << out;
     EXPECT_FALSE(loading()._container);
-    processFor(50);
-    EXPECT_TRUE(idle());
+    // Its mask leaves with the next frame.
+    EXPECT_TRUE(testing_support::runUntil([&] { return idle(); }, 500));
 }
 
 TEST_F(StateTable, ShowBeforeTheRootExistsAppearsWhenTheRootIsBuilt) {
@@ -224,13 +228,18 @@ TEST_F(StateTable, RequestsDuringAFrameRunRightAfterIt) {
 TEST_F(StateTable, ManyCyclesLeaveNoLeftovers) {
     for (int i = 0; i < 5; ++i) {
         EasyLoading::show();
-        if (i % 2) processFor(30);
+        // Every other one is dismissed while it fades in.
+        if (i % 2) {
+            ASSERT_TRUE(testing_support::runUntil([&] { return opacity() > 0.0; }));
+        }
         EasyLoading::dismiss();
         EasyLoading::dismiss();
     }
     ASSERT_TRUE(testing_support::runUntil([&] { return idle(); }));
-    processFor(50);
-    EXPECT_TRUE(root->overlay()->findChildren<app::EasyLoadingContainerState*>().empty());
+    EXPECT_TRUE(testing_support::runUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return root->overlay()->findChildren<app::EasyLoadingContainerState*>().empty();
+    }));
     // Everything shown was dismissed: the last report is a dismissal.
     ASSERT_FALSE(statuses.empty());
     EXPECT_EQ(statuses.back(), S::dismiss);

@@ -77,7 +77,7 @@ TEST_F(Bars, IconsFollowTheWindowShape) {
           Case{{900, 400}, true, toolkit::Glyph::fullscreenExit}}) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.window.width()).arg(c.window.height()).toStdString());
         w.window.resize(c.window);
-        runUntil([] { return false; }, 20);
+        drainEvents();
         EXPECT_EQ(w.topState->backButton()->isVisible(), c.backShown);
         EXPECT_EQ(w.topState->_isFullScreen(), c.backShown);
         EXPECT_EQ(w.bottomState->fullScreenButton()->glyph(), c.fullScreenIcon);
@@ -88,7 +88,7 @@ TEST_F(Bars, PressesOnTheDesktopChangeNeitherWindowNorIcons) {
     BarsWindow w({600, 500});
     QTest::mouseClick(w.topState->backButton(), Qt::LeftButton);
     QTest::mouseClick(w.bottomState->fullScreenButton(), Qt::LeftButton);
-    runUntil([] { return false; }, 50);
+    drainEvents();
     EXPECT_EQ(w.window.size(), QSize(600, 500));
     EXPECT_EQ(w.bottomState->fullScreenButton()->glyph(), toolkit::Glyph::fullscreenExit);
 }
@@ -122,7 +122,7 @@ TEST_F(Bars, FadesReverseFromTheirCurrentOpacity) {
 TEST_F(Bars, AWindowResizedMidFadeKeepsTheFadeGoing) {
     BarsWindow w;
     w.bottom.opacityCallback(false);
-    runUntil([] { return false; }, 40);
+    ASSERT_TRUE(runUntil([&] { return w.bottomState->fade()->currentOpacity() < 1.0; }, 2000));
     w.window.resize(600, 500);
     w.window.resize(500, 800);
     ASSERT_TRUE(BarsWindow::settled(w.bottomState->fade()));
@@ -160,13 +160,27 @@ TEST_F(Bars, LockHidesBarsAndNewBarsStartHiddenWhileLocked) {
     app::lockState = false;
 }
 
+// The page keeps its bars and lock icon and places them anew at its builds: a callback of a
+// state taken down must not reach the state placed after it.
 TEST_F(Bars, ACallbackOutlivingItsStateReachesNothing) {
-    auto w = std::make_unique<BarsWindow>();
-    auto top = w->top.opacityCallback;
-    auto lock = w->lock.opacityCallback;
-    w.reset();
-    top(false);
-    lock(false);
+    BarsWindow w;
+    const auto oldTop = w.top.opacityCallback;
+    const auto oldLock = w.lock.opacityCallback;
+    delete w.topState;
+    delete w.lockState;
+    const std::unique_ptr<QWidget> top(w.top.createWidget());
+    const std::unique_ptr<QWidget> lock(w.lock.createWidget());
+    auto* topState = static_cast<app::detail::VideoPlayerTopState*>(top.get());
+    auto* lockState = static_cast<app::detail::LockIconState*>(lock.get());
+    oldTop(false);
+    oldLock(false);
+    EXPECT_DOUBLE_EQ(topState->_opacity, 1.0);
+    EXPECT_DOUBLE_EQ(lockState->_opacity, 1.0);
+    // The callbacks the new states installed do reach them.
+    w.top.opacityCallback(false);
+    w.lock.opacityCallback(false);
+    EXPECT_DOUBLE_EQ(topState->_opacity, 0.0);
+    EXPECT_DOUBLE_EQ(lockState->_opacity, 0.0);
 }
 
 // The play button ------------------------------------------------------------------------
@@ -247,7 +261,8 @@ TEST_F(SliderFixture, AMissingPictureLeavesTheSliderHiddenAndTheRestWorking) {
         BarsWindow w;
         auto* bottom = w.bottomState;
         auto* hidden = bottom->slider();
-        runUntil([] { return false; }, 300);
+        // Without the resource the load fails before it waits for anything.
+        drainEvents();
         EXPECT_FALSE(hidden->_thumbImage.has_value());
         EXPECT_FALSE(hidden->slider()->isVisible());
         EXPECT_FALSE(hidden->positionLabel()->isVisible());
@@ -319,7 +334,7 @@ TEST_F(SliderFixture, SubSecondVideoStaysAtTheStart) {
     makeSlider();
     reportPosition(300'000);
     engine.reachEnd(id);
-    runUntil([] { return false; }, 30);
+    drainEvents();
     EXPECT_DOUBLE_EQ(slider->_sliderValue, 0.0);
     EXPECT_EQ(slider->positionLabel()->text(), QStringLiteral("00:00"));
 }

@@ -57,12 +57,12 @@ TEST_F(ControllerMends, ASeekToTheEndCompletesOnce) {
     runUntil([&] { return engine.player(id).heldSeek.has_value(); }, 1000);
     // The engine reaches the end while the seek is still running.
     engine.reachEnd(id);
-    runUntil([] { return false; }, 30);
+    drainEvents();
     engine.releaseSeek(id);
     runUntil([&] { return seek->done; }, 1000);
     EXPECT_EQ(VideoPlayerUtils::state(), VideoPlayerState::completed);
     engine.report(id, 100'000'000);
-    runUntil([] { return false; }, 30);
+    drainEvents();
     EXPECT_EQ(completions(), 1);
 }
 
@@ -71,11 +71,11 @@ TEST_F(ControllerMends, ARevisedDurationStillCompletesOnce) {
     // The engine learns the real length after the open: 99.96 s.
     engine.player(id).duration = 99'960'000;
     engine.report(id, 50'000'000);
-    runUntil([] { return false; }, 30);
+    drainEvents();
     engine.reachEnd(id);
     runUntil([&] { return VideoPlayerUtils::state() == VideoPlayerState::completed; }, 1000);
     engine.report(id, 99'960'000);
-    runUntil([] { return false; }, 30);
+    drainEvents();
     EXPECT_EQ(completions(), 1);
 }
 

@@ -73,7 +73,7 @@ TEST_F(GestureLayer, SeekDragNumbers) {
         EXPECT_FALSE(bubbleShown()) << "the release hides the bubble";
         ASSERT_TRUE(waitForSeeks(++seeks));
         EXPECT_EQ(lastSeekTarget(), c.soughtMs * 1000);
-        settle();
+        drainEvents();
     }
 }
 
@@ -126,7 +126,7 @@ TEST_F(GestureLayer, EmptyAndSubSecondVideos) {
         EXPECT_EQ(drag({-5000}), QStringLiteral("快退至：00:00"));
         ASSERT_TRUE(waitForSeeks(before + 2));
         EXPECT_EQ(lastSeekTarget(), 0);
-        settle();
+        drainEvents();
     }
 }
 
@@ -140,7 +140,7 @@ TEST_F(GestureLayer, DragsBeforeAVideoIsOpenDoNothing) {
     open(100'000'000);
     state->_onHorizontalDragUpdate(10);
     state->_onHorizontalDragEnd();
-    settle();
+    drainEvents();
     EXPECT_EQ(engine.count(QStringLiteral("seekTo")), 0);
     EXPECT_FALSE(bubbleShown());
 }
@@ -211,7 +211,7 @@ TEST_F(GestureLayer, LockBlocksEveryGesture) {
     state->_onTap();
     state->_onDoubleTap();
     EXPECT_EQ(drag({150}), QString());
-    settle();
+    drainEvents();
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(VideoPlayerUtils::state(), app::VideoPlayerState::playing);
     EXPECT_EQ(engine.count(QStringLiteral("seekTo")), 0);
@@ -224,7 +224,7 @@ TEST_F(GestureLayer, LockBlocksEveryGesture) {
     app::lockState = true;
     state->_onHorizontalDragUpdate(60);
     state->_onHorizontalDragEnd();
-    settle();
+    drainEvents();
     EXPECT_EQ(bubbleText(), QStringLiteral("快进至：00:50"));
     EXPECT_EQ(engine.count(QStringLiteral("seekTo")), 0);
 }
@@ -256,7 +256,7 @@ TEST_F(GestureLayer, ADragBrokenOffSeeksNothing) {
     QTest::mouseMove(state, QPoint(300, 150));
     ASSERT_TRUE(bubbleShown());
     layer.reset();
-    settle();
+    drainEvents();
     EXPECT_EQ(engine.count(QStringLiteral("seekTo")), 0);
 }
 
@@ -275,7 +275,7 @@ TEST_F(GestureLayer, RealPointerInputReachesTheLayer) {
     QTest::mousePress(state, Qt::LeftButton, {}, QPoint(300, 50));
     QTest::mouseMove(state, QPoint(302, 150));
     QTest::mouseRelease(state, Qt::LeftButton, {}, QPoint(302, 250));
-    settle();
+    drainEvents();
     EXPECT_EQ(engine.count(QStringLiteral("seekTo")), 1);
     EXPECT_TRUE(shown.empty());
     // A click is a tap once the double-tap wait has passed.

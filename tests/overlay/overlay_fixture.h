@@ -6,19 +6,15 @@
 #include <QTimer>
 
 #include "support/event_loop.h"
+#include "support/task_runner.h"
 #include "utils/lock_state.h"
 #include "utils/video_player_utils.h"
 #include "video/fake_video_engine.h"
-#include "video/task_runner.h"
 
 namespace overlay_testing {
 
 using namespace std::chrono_literals;
-
-// Turns the event loop so that everything already sent has arrived.
-inline void settle() {
-    testing_support::runUntil([] { return false; }, 30);
-}
+using testing_support::drainEvents;
 
 class ControllerFixture : public ::testing::Test {
 protected:
@@ -27,7 +23,7 @@ protected:
 
     void TearDown() override {
         app::VideoPlayerUtils::dispose();
-        settle();
+        drainEvents();
     }
 
     // Opens a video of `duration` microseconds; it plays from 0.

@@ -42,7 +42,7 @@ class PageVideoArea : public ControllerFixture {
 protected:
     void openVideo(const QString& path) {
         finish(VideoPlayerUtils::playVideo(path));
-        settle();
+        drainEvents();
     }
     void TearDown() override {
         app::lockState = false;
@@ -154,15 +154,16 @@ TEST_F(PageVideoArea, TheVideoReplacedWhileTheBarsFade) {
     PageWindow page;
     openVideo(QStringLiteral("/videos/a.MP4"));
     page.layer()->state()->_onTap();
-    runUntil([] { return false; }, 40);
+    const auto fadingTop = [&] { return static_cast<app::detail::VideoPlayerTopState*>(page.stacked(1))->fade(); };
+    // Replaced mid-fade.
+    ASSERT_TRUE(runUntil([&] { return fadingTop()->currentOpacity() < 1.0; }, 2000));
     page.state->playerView = nullptr;
     page.state->build();
     openVideo(QStringLiteral("/videos/b.MP4"));
     ASSERT_NE(page.layer(), nullptr);
     page.layer()->state()->_onTap();
-    runUntil([] { return false; }, 300);
-    auto* top = static_cast<app::detail::VideoPlayerTopState*>(page.stacked(1));
-    EXPECT_DOUBLE_EQ(top->fade()->currentOpacity(), 0.0);
+    ASSERT_TRUE(runUntil([&] { return !fadingTop()->isFading(); }, 2000));
+    EXPECT_DOUBLE_EQ(fadingTop()->currentOpacity(), 0.0);
 }
 
 TEST_F(PageVideoArea, APageTakenDownWithATimerPending) {
@@ -175,7 +176,7 @@ TEST_F(PageVideoArea, APageTakenDownWithATimerPending) {
         page.layer()->state()->_onHorizontalDragStart();
         page.layer()->state()->_onHorizontalDragUpdate(100);
     }
-    runUntil([] { return false; }, 50);
+    drainEvents();
     EXPECT_FALSE(app::lockState);
 }
 
@@ -201,7 +202,7 @@ TEST_F(PageVideoArea, AClickOnAHiddenControlIsATapOnTheVideo) {
         EXPECT_DOUBLE_EQ(top->_opacity, 1.0);
         EXPECT_DOUBLE_EQ(lock->_opacity, 1.0);
         EXPECT_DOUBLE_EQ(bottom->_opacity, 1.0);
-        settle();
+        drainEvents();
         EXPECT_FALSE(app::lockState);
         EXPECT_EQ(VideoPlayerUtils::state(), app::VideoPlayerState::playing);
         EXPECT_EQ(engine.count(QStringLiteral("seekTo")), 0);
@@ -226,7 +227,7 @@ TEST_F(PageVideoArea, WhileLockedOnlyThePadlockTakesClicks) {
         clickOn(page, control);
         // The click went to the layer, which does nothing while locked.
         fire(layer->recognizer()->tapTimer());
-        settle();
+        drainEvents();
         EXPECT_TRUE(app::lockState);
         EXPECT_DOUBLE_EQ(top->_opacity, 0.0);
         EXPECT_DOUBLE_EQ(bottom->_opacity, 0.0);

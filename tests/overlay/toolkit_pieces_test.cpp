@@ -65,7 +65,8 @@ TEST(GestureRecognizer, TwoQuickTapsAreOneDoubleTapAndNoTap) {
     area.click({102, 101});
     EXPECT_EQ(area.seen.events, QStringList{"double"});
     EXPECT_FALSE(area.recognizer->tapTimer()->isActive());
-    runUntil([] { return false; }, 400);
+    // No tap follows once the double-tap wait (300 ms) is over.
+    testing_support::waitThrough(std::chrono::milliseconds(400));
     EXPECT_EQ(area.seen.events, QStringList{"double"});
     // A third click starts anew.
     area.click({100, 100});
@@ -93,8 +94,8 @@ TEST(GestureRecognizer, TheFirstMovementLocksTheAxis) {
         EXPECT_EQ(area.seen.events, c.events);
         EXPECT_DOUBLE_EQ(area.seen.horizontal, c.horizontal);
         EXPECT_DOUBLE_EQ(area.seen.vertical, c.vertical);
-        runUntil([] { return false; }, 350);
         if (c.events.isEmpty()) {
+            EXPECT_TRUE(runUntil([&] { return !area.seen.events.isEmpty(); }, 2000));
             EXPECT_EQ(area.seen.events, QStringList{"tap"});
         }
     }
@@ -128,7 +129,7 @@ TEST(OpacityFade, ReversesFromTheOpacityInForce) {
     fade.fadeTo(true);
     // It turns back from where it stood: no jump to either end.
     EXPECT_DOUBLE_EQ(fade.currentOpacity(), turnedAt);
-    runUntil([] { return false; }, 20);
+    ASSERT_TRUE(runUntil([&] { return fade.currentOpacity() != turnedAt; }, 2000));
     EXPECT_GE(fade.currentOpacity(), turnedAt);
     EXPECT_LT(fade.currentOpacity(), 1.0);
     ASSERT_TRUE(runUntil([&] { return !fade.isFading(); }, 2000));
@@ -191,11 +192,16 @@ TEST(OpacityFade, AFadedOutWidgetLetsThePointerThroughToWhatLiesBeneath) {
 
 TEST(OpacityFade, AWidgetGoneMidFadeIsNoProblem) {
     auto* widget = new QWidget();
-    auto* fade = new toolkit::OpacityFade(widget, 1.0, std::chrono::milliseconds(250));
+    const QPointer<toolkit::OpacityFade> fade = new toolkit::OpacityFade(widget, 1.0, std::chrono::milliseconds(250));
     fade->fadeTo(false);
-    runUntil([] { return false; }, 40);
-    delete widget;  // takes the fade with it
-    runUntil([] { return false; }, 60);
+    ASSERT_TRUE(runUntil([&] { return fade->currentOpacity() < 1.0; }, 2000));
+    delete widget;
+    EXPECT_TRUE(fade.isNull()) << "the fade goes with its widget";
+    // The animation ticks go on for the others, and reach nothing of the fade that is gone.
+    QWidget other;
+    toolkit::OpacityFade otherFade(&other, 1.0, std::chrono::milliseconds(250));
+    otherFade.fadeTo(false);
+    EXPECT_TRUE(runUntil([&] { return otherFade.currentOpacity() < 1.0; }, 2000));
 }
 
 TEST(AnimatedPlayPauseIcon, MorphsFromATriangleToTwoBars) {

@@ -2,6 +2,7 @@
 #include "key_value_store_plugin.h"
 
 #include <gtest/gtest.h>
+#include <tessa/channels/key_value_store.h>
 #include <tessa/engine/event_stream.h>
 
 #include <QDir>
@@ -152,7 +153,7 @@ TEST_F(KeyValueStorePluginTest, AFileThatCannotBeWrittenIsToldOnTheEventStream) 
     writeAll(_dir.filePath("config"), "in the way");
     QObject context;
     QStringList reasons;
-    tessa::EventStream(KeyValueStorePlugin::kEvents).listen(&context, [&](const QVariant& event) {
+    tessa::EventStream(tessa::channels::key_value_store::kEvents).listen(&context, [&](const QVariant& event) {
         reasons << event.toMap().value("writeFailed").toString();
     });
     KeyValueStorePlugin plugin(path(), nullptr);

@@ -2,6 +2,7 @@
 #include "zel_database/src/preference/preference_db.h"
 
 #include <gtest/gtest.h>
+#include <tessa/channels/key_value_store.h>
 #include <tessa/engine/method_channel.h>
 #include <tessa/engine/unawaited.h>
 
@@ -27,7 +28,7 @@ protected:
         static QTemporaryDir dir;
         static auto* plugin = new host::KeyValueStorePlugin(dir.filePath("settings.json"), nullptr);
         tessa::ChannelRegistry::instance().setHandler(
-            host::KeyValueStorePlugin::kChannel,
+            tessa::channels::key_value_store::kName,
             [](const tessa::MethodCall& call, const tessa::MethodResult& result) { plugin->handle(call, result); });
         return plugin;
     }
@@ -153,7 +154,7 @@ TEST_F(PreferenceDbTest, ManyWritesInARowAllReachThePlugin) {
 
 TEST_F(PreferenceDbTest, StoreFailureReachesTheWaitingWriter) {
     await(Prefs::getData("failing", 0));  // the store is loaded before the plug-in fails
-    tessa::ChannelRegistry::instance().setHandler(host::KeyValueStorePlugin::kChannel,
+    tessa::ChannelRegistry::instance().setHandler(tessa::channels::key_value_store::kName,
                                                   [](const tessa::MethodCall&, const tessa::MethodResult& result) {
                                                       result.error(QStringLiteral("disk"), QStringLiteral("no space"));
                                                   });

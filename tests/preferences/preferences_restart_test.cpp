@@ -6,9 +6,9 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "key_value_store_file.h"
+#include "support/event_loop.h"
 
 namespace {
 
@@ -67,7 +67,8 @@ TEST_F(PreferencesRestartTest, KillingTheProgramWhileItWritesNeverLeavesAnUnread
         process.setProcessEnvironment(environment());
         process.start(QStringLiteral(PREFERENCES_HELPER), {"hammer"});
         ASSERT_TRUE(process.waitForReadyRead(20'000));  // "ready": writing has begun
-        QThread::msleep(random->bounded(50, 400));
+        // The kill lands at a moment picked at random while the writes go on.
+        testing_support::waitThrough(std::chrono::milliseconds(random->bounded(50, 400)));
         process.kill();
         ASSERT_TRUE(process.waitForFinished(20'000));
 

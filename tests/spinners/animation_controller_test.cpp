@@ -205,7 +205,8 @@ TEST_F(AnimationControllerTest, DisabledTickerHoldsTheRun) {
     const AnimationRun run = controller.forward();
     EXPECT_TRUE(controller.isAnimating());
     EXPECT_FALSE(controller.isTicking());
-    QTest::qWait(200);
+    // Twice the run's duration passes, and the run has not moved.
+    testing_support::waitThrough(200ms);
     EXPECT_EQ(controller.value(), 0.0);
     EXPECT_FALSE(run.isComplete());
     controller.setTickerEnabled(true);

@@ -266,6 +266,23 @@ TEST(SubtitleText, UsesTheDurationTextForm) {
     for (const auto& d : durations) EXPECT_EQ(durationText(microseconds(d.micros)).toStdString(), d.text);
 }
 
+TEST(SubtitleText, TheShortFormOfTheCueRowsDropsTheFraction) {
+    const struct {
+        qint64 micros;
+        const char* text;
+    } durations[] = {
+        {65'400'000, "0:01:05"},
+        {0, "0:00:00"},
+        {999'999, "0:00:00"},  // dropped, not rounded
+        {-1, "-0:00:00"},
+        {-3'723'456'000, "-1:02:03"},
+        {100LL * 3'600'000'000 + 1, "100:00:00"},
+        {std::numeric_limits<qint64>::min(), "-2562047788:00:54"},
+    };
+    for (const auto& d : durations)
+        EXPECT_EQ(shortDurationText(microseconds(d.micros)).toStdString(), d.text) << d.micros;
+}
+
 TEST(ParseSrt, ManyCuesKeepFileOrder) {
     std::string input;
     for (int i = 1; i <= 2000; ++i)

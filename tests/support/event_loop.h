@@ -37,15 +37,17 @@ inline bool runUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
     }
 }
 
-// Lets `span` pass while handling events. Only for a test whose subject is the span itself
-// ("a paused video stays put for a while"); anything else waits on its condition with runUntil().
+// Lets this much time pass, handling events as they come, because the span itself is under
+// test: something that must not happen within it, or a moment picked at random. Never a wait
+// for something to arrive; that is runUntil or drainEvents.
 inline void waitThrough(std::chrono::milliseconds span) {
-    const QDeadlineTimer end(span, Qt::PreciseTimer);
-    QTimer wake;  // the loop sleeps until an event comes or the span is over
-    wake.setTimerType(Qt::PreciseTimer);
+    const QDeadlineTimer deadline(span, Qt::PreciseTimer);
+    // The thread sleeps in the event loop between events; this wakes it when the span is over.
+    QTimer wake;
     wake.setSingleShot(true);
-    while (!end.hasExpired()) {
-        wake.start(int(std::max<qint64>(1, end.remainingTime())));
+    wake.setTimerType(Qt::PreciseTimer);
+    while (!deadline.hasExpired()) {
+        wake.start(int(std::max<qint64>(1, deadline.remainingTime())));
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         drainEvents();
     }

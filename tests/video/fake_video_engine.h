@@ -3,6 +3,7 @@
 // A scripted video engine on the engine's channel, for the controller's unit tests.
 // Replies and change reports go through the real channel and event stream, so they
 // arrive on later turns of the event loop as the real plug-in's do.
+#include <tessa/channels/video_engine.h>
 #include <tessa/engine/event_stream.h>
 #include <tessa/engine/method_channel.h>
 #include <tessa/engine/texture.h>
@@ -44,10 +45,10 @@ public:
 
     FakeVideoEngine() {
         tessa::ChannelRegistry::instance().setHandler(
-            QStringLiteral("tessa/video_engine"),
+            tessa::channels::video_engine::kName,
             [this](const tessa::MethodCall& call, const tessa::MethodResult& result) { handle(call, result); });
     }
-    ~FakeVideoEngine() { tessa::ChannelRegistry::instance().setHandler(QStringLiteral("tessa/video_engine"), {}); }
+    ~FakeVideoEngine() { tessa::ChannelRegistry::instance().setHandler(tessa::channels::video_engine::kName, {}); }
 
     qint64 lastId() const { return _nextId - 1; }
     Player& player(qint64 id) { return players[id]; }
@@ -105,7 +106,7 @@ private:
                 {QStringLiteral("isPlaying"), p.playing}, {QStringLiteral("isInitialized"), p.initialized},
                 {QStringLiteral("width"), p.width},       {QStringLiteral("height"), p.height}};
     }
-    void send(qint64 id) { tessa::EventSink(QStringLiteral("tessa/video_engine/events")).send(value(player(id))); }
+    void send(qint64 id) { tessa::EventSink(tessa::channels::video_engine::kEvents).send(value(player(id))); }
 
     void handle(const tessa::MethodCall& call, const tessa::MethodResult& result) {
         const QVariantMap args = call.arguments.toMap();

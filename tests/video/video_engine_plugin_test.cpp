@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <tessa/channels/video_engine.h>
 #include <tessa/engine/plugin_registry.h>
 #include <tessa/engine/texture.h>
 #include <toolkit/texture_view.h>
@@ -277,7 +278,7 @@ QVariantMap seekArgs(const QVariant& id, qint64 position) {
 }
 
 QCoro::Task<> seekBeforeInitialising(QString path, QVariantMap* after) {
-    const tessa::MethodChannel channel(QStringLiteral("tessa/video_engine"));
+    const tessa::MethodChannel channel(tessa::channels::video_engine::kName);
     const QVariantMap created = (co_await channel.invoke(QStringLiteral("create"), pathArgs(path))).toMap();
     const QVariant id = created.value(QStringLiteral("playerId"));
     *after = (co_await channel.invoke(QStringLiteral("seekTo"), seekArgs(id, 500'000))).toMap();

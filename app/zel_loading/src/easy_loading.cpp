@@ -83,7 +83,7 @@ EasyLoading& EasyLoading::instance() {
 }
 
 toolkit::Future<> EasyLoading::show() {
-    // The singleton; 2. a new spinner holder handed to _show.
+    // Each show has a spinner holder of its own.
     return instance()._show(std::make_shared<LoadingIndicator>());
 }
 
@@ -95,7 +95,7 @@ toolkit::Future<> EasyLoading::_show(toolkit::ViewPtr indicator) {
     // Taken first: a show that replaces a present overlay does not fade in.
     const bool animation = _container == nullptr;
     toolkit::Completer<> shown;
-    // A present overlay goes first, without fade; 3.-6. then the new container.
+    // A present overlay goes first, without fade; then the new container.
     if (_key) {
         _dismiss(false).whenComplete([this, indicator, animation, shown] { install(indicator, animation, shown); });
     } else {

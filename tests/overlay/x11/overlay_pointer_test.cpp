@@ -27,13 +27,12 @@
 
 using app::VideoPlayerState;
 using app::VideoPlayerUtils;
+using testing_support::drainEvents;
 using testing_support::runUntil;
+using testing_support::waitThrough;
+using namespace std::chrono_literals;
 
 namespace {
-
-void settle(int ms) {
-    runUntil([] { return false; }, ms);
-}
 
 // Runs xdotool with the given arguments and keeps the event loop turning while it works.
 bool xdotool(const QStringList& args) {
@@ -57,7 +56,7 @@ protected:
     }
     static void TearDownTestSuite() {
         VideoPlayerUtils::dispose();
-        settle(100);
+        drainEvents();
         delete registrar;
     }
     static inline tessa::PluginRegistrar* registrar = nullptr;
@@ -82,7 +81,7 @@ protected:
     void TearDown() override {
         app::lockState = false;
         VideoPlayerUtils::dispose();
-        settle(100);
+        drainEvents();
     }
 
     app::detail::VideoPlayerGesturesState* layer() const {
@@ -112,7 +111,7 @@ protected:
         ASSERT_FALSE(path.isEmpty()) << "ffmpeg could not make the video";
         [](QString p) -> QCoro::Task<> { co_await VideoPlayerUtils::playVideo(p); }(path);
         ASSERT_TRUE(runUntil([&] { return layer() && VideoPlayerUtils::state() == VideoPlayerState::playing; }, 20000));
-        settle(300);
+        drainEvents();
     }
     bool waitForState(VideoPlayerState state) {
         return runUntil([&] { return VideoPlayerUtils::state() == state; }, 5000);
@@ -143,11 +142,13 @@ TEST_F(OverlayPointer, ClicksDoubleClicksDragsAndTheLock) {
     ASSERT_TRUE(waitForState(VideoPlayerState::paused));
     ASSERT_TRUE(xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
     ASSERT_TRUE(waitForState(VideoPlayerState::playing));
-    settle(400);
+    // A click taken for a tap would show the bars once the double-click wait (300 ms) is over.
+    waitThrough(400ms);
     EXPECT_EQ(topOpacity(), 0.0);
     ASSERT_TRUE(xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
     ASSERT_TRUE(waitForState(VideoPlayerState::paused));
-    settle(400);
+    waitThrough(400ms);
+    EXPECT_EQ(topOpacity(), 0.0);
 
     // A drag of a quarter of the width to the right, held while the bubble shows.
     const QPoint from = global(area, QPoint(150, area->height() / 2));
@@ -156,7 +157,8 @@ TEST_F(OverlayPointer, ClicksDoubleClicksDragsAndTheLock) {
     for (int step = 1; step <= 6; ++step) ASSERT_TRUE(moveTo(from + QPoint(step * 25, 0)));
     auto* bubble = layer()->_percentageWidget.data();
     ASSERT_TRUE(runUntil([&] { return bubble->isVisible(); }, 2000));
-    settle(100);
+    // The bubble says where the last movement points.
+    ASSERT_TRUE(runUntil([&] { return layer()->_movePan == 6 * 25; }, 2000)) << layer()->_movePan;
     const QString said = bubble->_text;
     shoot(QStringLiteral("overlay-seek-bubble.png"));
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
@@ -188,7 +190,8 @@ TEST_F(OverlayPointer, ClicksDoubleClicksDragsAndTheLock) {
     for (int step = 1; step <= 4; ++step) ASSERT_TRUE(moveTo(centre + QPoint(step * 30, 0)));
     EXPECT_FALSE(bubble->isVisible());
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
-    settle(600);
+    // Anything these did would show by the end of the double-click wait and of a fade.
+    waitThrough(600ms);
     EXPECT_EQ(topOpacity(), 0.0);
     EXPECT_EQ(VideoPlayerUtils::state(), VideoPlayerState::paused);
     EXPECT_EQ(VideoPlayerUtils::position(), position);

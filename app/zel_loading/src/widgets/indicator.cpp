@@ -42,7 +42,7 @@ LoadingIndicatorState::LoadingIndicatorState()
 }
 
 void LoadingIndicatorState::build() {
-    // 1. The kind, 2. its spinner from the table, 3. held at most as wide as the table says.
+    // The kind's spinner from the table, held at most as wide as the table says.
     const IndicatorSelection selection = indicatorSelection(EasyLoadingTheme::indicatorType());
     delete _spinner;
     _spinner = selection.make(_color, _size);
@@ -73,13 +73,13 @@ namespace detail {
 
 Indicator::Indicator(const toolkit::ViewPtr& indicator, std::optional<QString> status, QWidget* parent)
     : QWidget(parent) {
-    // 1. The outer margin.
+    // The outer margin around the box.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(kOuterMargin, kOuterMargin, kOuterMargin, kOuterMargin);
-    // 2. The box with its inner padding.
+    // The box with its inner padding.
     _surface = new BoxSurface(this);
     outer->addWidget(_surface, 0, Qt::AlignCenter);
-    // 3. A column only as tall as its content, centred.
+    // In the box, a column only as tall as its content, centred.
     auto* column = new QVBoxLayout(_surface);
     column->setContentsMargins(EasyLoadingTheme::contentPadding());
     column->setSpacing(0);

@@ -10,10 +10,10 @@
 namespace app {
 
 EasyLoadingRoot::EasyLoadingRoot(QWidget* child, QWidget* parent) : QWidget(parent), _child(child) {
-    // Set-up: 1. the loading layer shows the current container, or nothing.
+    // The loading layer shows the current container, or nothing.
     _overlayEntryField = std::make_shared<EasyLoadingOverlayEntry>(
         []() -> toolkit::ViewPtr { return EasyLoading::instance()._container; });
-    // 2. The singleton reaches it from now on.
+    // The singleton reaches the layer from now on.
     EasyLoading::instance()._overlayEntry = _overlayEntryField;
 
     // Build: a surface holding the stack of the content and the loading layer.

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace app {
+
+// What the user can ask of the player page, whether by one of its buttons or by a study key.
+enum class PageAction {
+    // The four buttons under the cue list.
+    search,
+    locate,
+    records,
+    import,
+    // Keyboard study only: as a double tap on the video, and as a tap on a cue row.
+    playPause,
+    previousCue,
+    nextCue,
+    replayCue,
+};
+
+}  // namespace app
