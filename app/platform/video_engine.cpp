@@ -81,6 +81,14 @@ QCoro::Task<> VideoEngine::seekTo(std::chrono::microseconds position) {
     return callTask(shared_from_this(), contract::method::kSeekTo, seekArgs(position));
 }
 
+QCoro::Task<> VideoEngine::setSpeed(double speed) {
+    return callTask(shared_from_this(), contract::method::kSetSpeed, {{contract::key::kSpeed, speed}});
+}
+QCoro::Task<> VideoEngine::stopAt(std::optional<std::chrono::microseconds> position) {
+    return callTask(shared_from_this(), contract::method::kStopAt,
+                    {{contract::key::kPosition, position ? qint64(position->count()) : qint64(-1)}});
+}
+
 QCoro::Task<> VideoEngine::callTask(std::shared_ptr<VideoEngine> self, QString method, QVariantMap args) {
     if (self->_playerId == 0 || self->_released) co_return;  // nothing to act on: as before initialisation
     args.insert(contract::key::kPlayerId, self->_playerId);

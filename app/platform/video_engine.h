@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace app {
@@ -44,6 +45,10 @@ public:
     QCoro::Task<> play();
     QCoro::Task<> pause();
     QCoro::Task<> seekTo(std::chrono::microseconds position);
+    // Plays at `speed` (1 is normal), the pitch kept.
+    QCoro::Task<> setSpeed(double speed);
+    // Pauses once playback reaches `position`; none clears a stop not yet reached.
+    QCoro::Task<> stopAt(std::optional<std::chrono::microseconds> position);
     // Releases the engine instance; nothing more is reported afterwards.
     QCoro::Task<> dispose();
 

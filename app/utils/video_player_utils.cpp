@@ -227,6 +227,26 @@ QCoro::Task<> VideoPlayerUtils::_resumeVideo() {
     _updatePlayerState(VideoPlayerState::playing);
 }
 
+QCoro::Task<> VideoPlayerUtils::setSpeed(double speed) {
+    return _instance()._setSpeed(speed);
+}
+
+QCoro::Task<> VideoPlayerUtils::_setSpeed(double speed) {
+    const std::shared_ptr<VideoEngine> player = _player;
+    if (!player || !player->value().isInitialized) co_return;
+    co_await player->setSpeed(speed);
+}
+
+QCoro::Task<> VideoPlayerUtils::pauseAt(std::optional<std::chrono::microseconds> position) {
+    return _instance()._pauseAt(position);
+}
+
+QCoro::Task<> VideoPlayerUtils::_pauseAt(std::optional<std::chrono::microseconds> position) {
+    const std::shared_ptr<VideoEngine> player = _player;
+    if (!player || !player->value().isInitialized) co_return;
+    co_await player->stopAt(position);
+}
+
 // Subscribing ---------------------------------------------------------------------------
 
 void VideoPlayerUtils::statusListener(ListenerKey key, ListenerStateModel::Listener listener) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -55,6 +56,12 @@ public:
     static QCoro::Task<> seekTo(std::chrono::microseconds position);
     static QCoro::Task<> pauseVideo();
     static QCoro::Task<> resumeVideo();
+    // Plays the open video at `speed` (1 is normal), the pitch kept; a video opened later starts
+    // at 1.
+    static QCoro::Task<> setSpeed(double speed);
+    // Pauses the open video once playback reaches `position`, once; none clears a stop not yet
+    // reached. Exact to the frame, unlike a pause timed from the position reports.
+    static QCoro::Task<> pauseAt(std::optional<std::chrono::microseconds> position);
 
     static void statusListener(ListenerKey key, ListenerStateModel::Listener listener);
     static void positionListener(ListenerKey key, ListenerPositionModel::Listener listener);
@@ -84,6 +91,8 @@ private:
     QCoro::Task<> _seekTo(std::chrono::microseconds position);
     QCoro::Task<> _pauseVideo();
     QCoro::Task<> _resumeVideo();
+    QCoro::Task<> _setSpeed(double speed);
+    QCoro::Task<> _pauseAt(std::optional<std::chrono::microseconds> position);
     void _resetController();
     void _initializeError();
     void _updateInitialize(bool flag);

@@ -29,6 +29,8 @@ public:
         std::optional<tessa::MethodResult> heldInitialize;
         std::optional<tessa::MethodResult> heldSeek;
         qint64 heldSeekTarget = 0;
+        double speed = 1.0;
+        std::optional<qint64> stopAt;  // where the engine was asked to pause, not yet reached
     };
 
     // Paths whose initialisation fails; paths whose initialisation waits for releaseInitialize().
@@ -140,6 +142,13 @@ private:
             p.heldSeek = result;
             p.heldSeekTarget = std::clamp<qint64>(args.value(QStringLiteral("position")).toLongLong(), 0, p.duration);
             if (!holdSeeks) releaseSeek(id);
+        } else if (call.method == tessa::channels::video_engine::method::kSetSpeed) {
+            p.speed = args.value(tessa::channels::video_engine::key::kSpeed).toDouble();
+            result.success(value(p));
+        } else if (call.method == tessa::channels::video_engine::method::kStopAt) {
+            const qint64 at = args.value(tessa::channels::video_engine::key::kPosition).toLongLong();
+            p.stopAt = at < 0 ? std::nullopt : std::optional<qint64>(at);
+            result.success(value(p));
         } else if (call.method == QLatin1String("dispose")) {
             disposed.insert(id);
             result.success();

@@ -8,6 +8,10 @@
 //   initialize {playerId}           -> value; fails when the file cannot be opened as a video
 //   value / play / pause {playerId} -> value
 //   seekTo {playerId, position}     -> value once playback restarted at the target (microseconds)
+//   setSpeed {playerId, speed}      -> value; plays at `speed` (0.25 to 4, 1 is normal) with the
+//                                      pitch kept, from now on and after every later seek
+//   stopAt {playerId, position}     -> value; once playback reaches `position` (microseconds) it
+//                                      pauses there, once; a later stopAt replaces it, -1 clears it
 //   dispose {playerId}              -> nothing; the engine is torn down in the background
 //
 // A value is {playerId, seq, duration, position (microseconds), isPlaying, isInitialized, width,
@@ -25,6 +29,8 @@ inline constexpr QLatin1StringView kValue{"value"};
 inline constexpr QLatin1StringView kPlay{"play"};
 inline constexpr QLatin1StringView kPause{"pause"};
 inline constexpr QLatin1StringView kSeekTo{"seekTo"};
+inline constexpr QLatin1StringView kSetSpeed{"setSpeed"};
+inline constexpr QLatin1StringView kStopAt{"stopAt"};
 inline constexpr QLatin1StringView kDispose{"dispose"};
 }  // namespace method
 
@@ -33,6 +39,7 @@ inline constexpr QLatin1StringView kPath{"path"};
 inline constexpr QLatin1StringView kPlayerId{"playerId"};
 inline constexpr QLatin1StringView kTextureId{"textureId"};
 inline constexpr QLatin1StringView kPosition{"position"};
+inline constexpr QLatin1StringView kSpeed{"speed"};
 inline constexpr QLatin1StringView kSeq{"seq"};
 inline constexpr QLatin1StringView kDuration{"duration"};
 inline constexpr QLatin1StringView kIsPlaying{"isPlaying"};
