@@ -22,6 +22,9 @@ public:
     virtual void play(const tessa::MethodResult& result) = 0;
     virtual void pause(const tessa::MethodResult& result) = 0;
     virtual void seekTo(qint64 position, const tessa::MethodResult& result) = 0;
+    virtual void setSpeed(double speed, const tessa::MethodResult& result) = 0;
+    // A negative position clears the stop.
+    virtual void stopAt(qint64 position, const tessa::MethodResult& result) = 0;
     // Detaches from the engine at once; the engine itself is torn down in the background.
     virtual void release() = 0;
 };
@@ -33,12 +36,15 @@ inline constexpr const char* kCreateVideoEngineCore = "tessa_create_video_engine
 inline constexpr const char* kVideoEngineLibrary = "libtessa_video_engine_mpv.so";
 
 // What the engine library holds right now, for tests and benchmarks: mpv cores alive (active and
-// standby, including those still being destroyed), standby cores ready at their target, and the
-// seeks answered by a standby core so far.
+// standby, including those still being destroyed), standby cores ready at their target, the
+// seeks answered by a standby core so far, and the playback speed mpv reported last for an
+// active and for a standby core (0 before any report).
 struct VideoEngineFigures {
     int liveCores = 0;
     int readyStandbys = 0;
     qint64 swaps = 0;
+    double activeSpeed = 0;
+    double standbySpeed = 0;
 };
 using ReadVideoEngineFigures = void (*)(VideoEngineFigures* figures);
 inline constexpr const char* kReadVideoEngineFigures = "tessa_video_engine_figures";

@@ -10,6 +10,7 @@
 #include <QLibrary>
 #include <QMetaObject>
 #include <QThreadPool>
+#include <limits>
 
 namespace contract = tessa::channels::video_engine;
 
@@ -88,6 +89,15 @@ void VideoEnginePlugin::handle(const tessa::MethodCall& call, const tessa::Metho
     else if (call.method == contract::method::kSeekTo) {
         const qint64 position = args.value(contract::key::kPosition).toLongLong();
         run = [instance, position, result] { instance->seekTo(position, result); };
+    } else if (call.method == contract::method::kSetSpeed) {
+        // Anything but a number is refused by the instance, as a speed that is not finite.
+        bool number = false;
+        double speed = args.value(contract::key::kSpeed).toDouble(&number);
+        if (!number) speed = std::numeric_limits<double>::quiet_NaN();
+        run = [instance, speed, result] { instance->setSpeed(speed, result); };
+    } else if (call.method == contract::method::kStopAt) {
+        const qint64 position = args.value(contract::key::kPosition).toLongLong();
+        run = [instance, position, result] { instance->stopAt(position, result); };
     } else {
         result.notImplemented();
         return;

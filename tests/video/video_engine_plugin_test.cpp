@@ -297,6 +297,32 @@ TEST(Playback, SeekBeforeInitialisationIsIgnored) {
     expectNoLiveInstances();
 }
 
+// Before initialisation a speed or a stop is ignored: the answer is the value, as for a seek.
+QCoro::Task<> studyCallsBeforeInitialising(QString path, std::vector<QVariantMap>* answers) {
+    const tessa::MethodChannel channel(tessa::channels::video_engine::kName);
+    const QVariantMap created = (co_await channel.invoke(QStringLiteral("create"), pathArgs(path))).toMap();
+    const QVariant id = created.value(QStringLiteral("playerId"));
+    QVariantMap speedArgs = idArgs(id);
+    speedArgs.insert(QStringLiteral("speed"), 2.0);
+    answers->push_back((co_await channel.invoke(QStringLiteral("setSpeed"), speedArgs)).toMap());
+    answers->push_back((co_await channel.invoke(QStringLiteral("stopAt"), seekArgs(id, 500'000))).toMap());
+    co_await channel.invoke(QStringLiteral("dispose"), idArgs(id));
+}
+
+TEST(Playback, SpeedAndStopBeforeInitialisationAreIgnored) {
+    std::vector<QVariantMap> answers;
+    const auto outcome = finish(studyCallsBeforeInitialising(gMedia->squareSilent(), &answers));
+    EXPECT_TRUE(outcome->done);
+    EXPECT_FALSE(outcome->error);
+    ASSERT_EQ(answers.size(), 2u);
+    for (const QVariantMap& value : answers) {
+        EXPECT_FALSE(value.value("isInitialized").toBool());
+        EXPECT_EQ(value.value("position").toLongLong(), 0);
+        EXPECT_FALSE(value.value("isPlaying").toBool());
+    }
+    expectNoLiveInstances();
+}
+
 TEST(Playback, FramesArriveAtTheShownSize) {
     auto engine = openEngine(gMedia->wideWithAudio());
     toolkit::TextureView view(engine->textureId(), engine->value().aspectRatio());

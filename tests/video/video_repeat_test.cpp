@@ -1,6 +1,7 @@
 // Repeats of one cue on the real libmpv plug-in: the second and third seek to the same start are
-// answered by a standby core. Each frame of the generated videos carries its number in a band of
-// white boxes, so the frame on screen can be read back from the texture.
+// answered by a standby core; and the study modes' stop at a position and speed. Each frame of the
+// generated videos carries its number in a band of white boxes, so the frame on screen can be read
+// back from the texture.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <tessa/engine/plugin_registry.h>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 #include <clocale>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include "platform/video_engine.h"
 #include "support/event_loop.h"
@@ -467,6 +470,230 @@ TEST(Repeat, TheControllersRepeatShowsTheCueStartOnEveryPlay) {
     EXPECT_FALSE(seconds.empty());
     VideoPlayerUtils::removePositionListener(&key);
     VideoPlayerUtils::dispose();
+    expectNoCoresLeft();
+}
+
+// Stopping at a position ------------------------------------------------------------------------
+
+// What a test does to the player, one step at a time.
+struct Step {
+    enum Kind { kSeek, kStopAt, kClearStop, kPlay, kSpeed };
+    Kind kind;
+    int frame = 0;                       // where to seek or stop: the start of this frame
+    std::chrono::microseconds shift{0};  // added to the stop: a stop between two frame starts
+    double speed = 1;
+};
+
+Step seekTo(int frame) {
+    return {Step::kSeek, frame};
+}
+Step stopAt(int frame, std::chrono::microseconds shift = {}) {
+    return {Step::kStopAt, frame, shift};
+}
+Step clearStop() {
+    return {Step::kClearStop};
+}
+Step play() {
+    return {Step::kPlay};
+}
+Step speed(double speed) {
+    return {Step::kSpeed, 0, {}, speed};
+}
+
+void take(Player& player, const Step& step) {
+    switch (step.kind) {
+        case Step::kSeek:
+            seek(player, frameStart(step.frame));
+            return;
+        case Step::kStopAt:
+            EXPECT_FALSE(finish(player.engine->stopAt(frameStart(step.frame) + step.shift))->error);
+            return;
+        case Step::kClearStop:
+            EXPECT_FALSE(finish(player.engine->stopAt(std::nullopt))->error);
+            return;
+        case Step::kPlay:
+            EXPECT_FALSE(finish(player.engine->play())->error);
+            return;
+        case Step::kSpeed:
+            EXPECT_FALSE(finish(player.engine->setSpeed(step.speed))->error);
+            return;
+    }
+}
+
+struct StopCase {
+    const char* name;
+    std::vector<Step> steps;
+    std::optional<std::chrono::microseconds> pausesAt;  // none: it plays on
+    int playsPast;                                      // a frame it plays on past, when it does
+};
+
+// Playback paused at `stop`, on the frame there, having shown nothing past it since `from`; and the
+// stop is gone once reached: played through again from before it, playback goes on past it.
+void expectPausedAtTheStop(Player& player, std::size_t from, qint64 stop) {
+    ASSERT_TRUE(runUntil([&] { return !player.engine->value().isPlaying; }, 10000));
+    // The first frame at or past the stop.
+    int stopFrame = int(double(stop) / kFrameUs);
+    if (frameStart(stopFrame).count() < stop) ++stopFrame;
+    EXPECT_TRUE(runUntil([&] { return player.onScreen() >= stopFrame; }, 5000)) << player.onScreen();
+    testing_support::drainEvents();
+    EXPECT_NEAR(double(player.position()), double(stop), kOneFrame);
+    EXPECT_LE(player.onScreen(), stopFrame + 1);
+    for (std::size_t i = from + 1; i < player.shown.size(); ++i)
+        EXPECT_LE(player.shown[i], stopFrame + 1) << "frame " << i;
+    EXPECT_FALSE(player.engine->value().isPlaying);
+    seek(player, frameStart(stopFrame - 12));
+    finish(player.engine->play());
+    EXPECT_TRUE(runUntil([&] { return player.onScreen() > stopFrame + 12; }, 10000)) << player.onScreen();
+    EXPECT_TRUE(player.engine->value().isPlaying);
+}
+
+class StopAt : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StopAt, PausesOnceWherePlaybackReachesTheStop) {
+    const StopCase& c = GetParam();
+    {
+        Player player(gMedia->gop48());
+        for (const Step& step : c.steps) take(player, step);
+        const std::size_t from = player.shown.size();
+        if (c.pausesAt) {
+            expectPausedAtTheStop(player, from, c.pausesAt->count());
+        } else {
+            EXPECT_TRUE(runUntil([&] { return player.onScreen() > c.playsPast; }, 10000)) << player.onScreen();
+            EXPECT_TRUE(player.engine->value().isPlaying);
+        }
+    }
+    expectNoCoresLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StopAt,
+    ::testing::Values(
+        StopCase{"aheadWhilePlaying", {seekTo(24), play(), stopAt(60)}, frameStart(60), 0},
+        StopCase{"setWhilePaused", {seekTo(24), stopAt(48), play()}, frameStart(48), 0},
+        StopCase{"betweenTwoFrames", {seekTo(24), stopAt(48, 20ms), play()}, frameStart(48) + 20ms, 0},
+        StopCase{"onAKeyframe", {seekTo(10), stopAt(48), play()}, frameStart(48), 0},
+        StopCase{"atHalfTheSpeed", {seekTo(24), speed(0.5), stopAt(40), play()}, frameStart(40), 0},
+        StopCase{"atFourTimesTheSpeed", {seekTo(24), speed(4), stopAt(120), play()}, frameStart(120), 0},
+        StopCase{"clearedNeverPauses", {seekTo(24), stopAt(48), clearStop(), play()}, std::nullopt, 72},
+        StopCase{"replacedByALaterOne", {seekTo(24), stopAt(48), stopAt(84), play()}, frameStart(84), 0},
+        StopCase{"replacedByAnEarlierOne", {seekTo(24), stopAt(84), stopAt(48), play()}, frameStart(48), 0},
+        StopCase{"behindThePositionDoesNothing", {seekTo(60), stopAt(48), play()}, std::nullopt, 96},
+        StopCase{"aSeekPastItDoesNotTriggerIt", {seekTo(24), stopAt(48), play(), seekTo(72)}, std::nullopt, 100},
+        StopCase{"aSeekPastItKeepsIt", {seekTo(24), stopAt(48), play(), seekTo(72), seekTo(12)}, frameStart(48), 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A stop at or past the end: the end pauses, as it always does.
+TEST(Stop, AtOrPastTheEndTheEndPausesInItsPlace) {
+    {
+        Player player(gMedia->gop48());
+        const auto duration = player.engine->value().duration;
+        for (const auto stop : {duration, duration + 1s}) {
+            seek(player, frameStart(kFrames - 24));
+            finish(player.engine->stopAt(stop));
+            finish(player.engine->play());
+            ASSERT_TRUE(runUntil([&] { return !player.engine->value().isPlaying; }, 10000));
+            EXPECT_EQ(player.engine->value().position, duration);
+            EXPECT_TRUE(runUntil([&] { return player.onScreen() >= kFrames - 2; }, 5000)) << player.onScreen();
+        }
+        // Played again from the start, nothing stops it short of the end.
+        finish(player.engine->play());
+        EXPECT_TRUE(runUntil([&] { return player.onScreen() > 24; }, 10000)) << player.onScreen();
+        EXPECT_TRUE(player.engine->value().isPlaying);
+    }
+    expectNoCoresLeft();
+}
+
+// A stop belongs to the video, not to a core: it holds across a repeat answered by the standby.
+TEST(Stop, HoldsAcrossARepeatFromTheStandby) {
+    {
+        Player player(gMedia->gop240());
+        const int cueFrame = 100, endFrame = 130;
+        seek(player, frameStart(cueFrame));
+        ASSERT_TRUE(standbyReady());
+        const qint64 swaps = figures().swaps;
+        finish(player.engine->stopAt(frameStart(endFrame)));
+        EXPECT_EQ(seek(player, frameStart(cueFrame)).frame, cueFrame);
+        EXPECT_EQ(figures().swaps, swaps + 1);
+        finish(player.engine->play());
+        ASSERT_TRUE(runUntil([&] { return !player.engine->value().isPlaying; }, 10000));
+        EXPECT_NEAR(double(player.position()), double(frameStart(endFrame).count()), kOneFrame);
+        EXPECT_TRUE(runUntil([&] { return player.onScreen() >= endFrame; }, 5000)) << player.onScreen();
+        EXPECT_LE(player.onScreen(), endFrame + 1);
+    }
+    expectNoCoresLeft();
+}
+
+// Speed --------------------------------------------------------------------------------------------
+
+bool speedsReported(double speed) {
+    return runUntil([speed] { return figures().activeSpeed == speed && figures().standbySpeed == speed; }, 10000);
+}
+
+struct SpeedCase {
+    const char* name;
+    double asked;
+    double plays;  // what mpv plays at; 0 when the speed is refused
+};
+
+class Speed : public ::testing::TestWithParam<SpeedCase> {};
+
+// Set before the standby exists: the standby made later plays at it too.
+TEST_P(Speed, BothCoresPlayAtTheSpeedAsked) {
+    const SpeedCase& c = GetParam();
+    {
+        Player player(gMedia->gop48());
+        const auto outcome = finish(player.engine->setSpeed(c.asked));
+        ASSERT_TRUE(outcome->done);
+        EXPECT_EQ(bool(outcome->error), c.plays == 0);
+        EXPECT_TRUE(player.engine->value().isInitialized);
+        if (c.plays > 0) {
+            seek(player, frameStart(100));
+            ASSERT_TRUE(standbyReady());
+            EXPECT_TRUE(speedsReported(c.plays)) << figures().activeSpeed << " " << figures().standbySpeed;
+        }
+    }
+    expectNoCoresLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, Speed,
+                         ::testing::Values(SpeedCase{"half", 0.5, 0.5}, SpeedCase{"faster", 1.5, 1.5},
+                                           SpeedCase{"tooFast", 10, 4}, SpeedCase{"tooSlow", 0.1, 0.25},
+                                           SpeedCase{"notANumber", std::numeric_limits<double>::quiet_NaN(), 0},
+                                           SpeedCase{"infinite", std::numeric_limits<double>::infinity(), 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A speed change while the standby waits leaves it on the cue's first frame; the repeat it
+// answers plays the cue at that speed, every frame in order, and the stop ends it.
+TEST(SpeedWhileTheStandbyWaits, TheRepeatStillLandsOnTheCuesFirstFrame) {
+    {
+        Player player(gMedia->gop240());
+        const int cueFrame = 150, endFrame = 174;
+        seek(player, frameStart(cueFrame));
+        ASSERT_TRUE(standbyReady());
+        const qint64 swaps = figures().swaps;
+        EXPECT_FALSE(finish(player.engine->setSpeed(0.75))->error);
+        ASSERT_TRUE(speedsReported(0.75));
+        testing_support::drainEvents();
+        EXPECT_EQ(figures().readyStandbys, 1);
+        finish(player.engine->stopAt(frameStart(endFrame)));
+        const Landing landing = seek(player, frameStart(cueFrame));
+        EXPECT_EQ(figures().swaps, swaps + 1);
+        EXPECT_EQ(landing.frame, cueFrame);
+        EXPECT_NEAR(double(landing.position), double(frameStart(cueFrame).count()), kOneFrame);
+        const std::size_t from = player.shown.size();
+        finish(player.engine->play());
+        ASSERT_TRUE(runUntil([&] { return !player.engine->value().isPlaying; }, 15000));
+        EXPECT_NEAR(double(player.position()), double(frameStart(endFrame).count()), kOneFrame);
+        // The cue's frames in order, from its first to the stop.
+        int previous = cueFrame;
+        for (std::size_t i = from; i < player.shown.size(); ++i) {
+            EXPECT_GE(player.shown[i], previous) << "frame " << i;
+            EXPECT_LE(player.shown[i], endFrame + 1) << "frame " << i;
+            previous = std::max(previous, player.shown[i]);
+        }
+        // The core that stood in plays at the speed too, and the old one, back to the cue, waits there.
+        EXPECT_TRUE(speedsReported(0.75));
+    }
     expectNoCoresLeft();
 }
 

@@ -12,7 +12,7 @@ namespace host::mpv {
 
 namespace {
 std::atomic<int> liveCores{0};
-constexpr Property kProperties[] = {kTimePos, kPause, kDuration, kEofReached, kVideoParams};
+constexpr Property kProperties[] = {kTimePos, kPause, kDuration, kEofReached, kVideoParams, kSpeed};
 }  // namespace
 
 std::unique_ptr<MpvCore> MpvCore::make(bool muted, QString* error) {
@@ -56,6 +56,7 @@ void MpvCore::attach(const Listener& listener) {
     mpv_observe_property(_handle, kDuration, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(_handle, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
     mpv_observe_property(_handle, kVideoParams, "video-params", MPV_FORMAT_NODE);
+    mpv_observe_property(_handle, kSpeed, "speed", MPV_FORMAT_DOUBLE);
     mpv_set_wakeup_callback(_handle, listener.wakeup, listener.context);
     mpv_render_context_set_update_callback(_render, listener.update, listener.context);
     _attached = true;

@@ -16,6 +16,9 @@ inline void setEngineOptions(mpv_handle* core) {
         {"keep-open", "yes"},  // the end pauses on the last frame
         {"hr-seek", "yes"},    // seeks land on the exact target
         {"pause", "yes"},      // nothing plays before the controller says so
+        // A slower or faster speed keeps the voice at its pitch (mpv's default, stated here so
+        // that nothing else turns it off).
+        {"audio-pitch-correction", "yes"},
         // The file's content must not make the engine read other files or the network: no user
         // configuration or scripts, no playlists, only the MP4 demuxer, only local files.
         {"config", "no"},

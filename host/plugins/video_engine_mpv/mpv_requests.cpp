@@ -47,6 +47,12 @@ quint64 MpvRequests::setText(mpv_handle* core, const char* name, const char* val
     return id;
 }
 
+quint64 MpvRequests::setNumber(mpv_handle* core, const char* name, double value, Then then) {
+    const quint64 id = add(std::move(then));
+    mpv_set_property_async(core, id, name, MPV_FORMAT_DOUBLE, &value);
+    return id;
+}
+
 bool MpvRequests::answer(const mpv_event& event) {
     Reply reply{event.reply_userdata, event.error, nullptr, MPV_FORMAT_NONE};
     if (event.event_id == MPV_EVENT_GET_PROPERTY_REPLY) {

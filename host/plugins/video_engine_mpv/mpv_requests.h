@@ -34,6 +34,7 @@ public:
     quint64 getProperty(mpv_handle* core, const char* name, int format, Then then);
     quint64 setFlag(mpv_handle* core, const char* name, bool value, Then then = {});
     quint64 setText(mpv_handle* core, const char* name, const char* value, Then then = {});
+    quint64 setNumber(mpv_handle* core, const char* name, double value, Then then = {});
 
     // Runs what waits on the reply `event` carries; false when the event is no reply.
     bool answer(const mpv_event& event);

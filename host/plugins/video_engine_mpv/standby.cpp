@@ -19,6 +19,7 @@ constexpr qint64 kReach = 30'000'000;
 
 std::atomic<int> readyStandbys{0};
 std::atomic<qint64> swapCount{0};
+std::atomic<double> reportedSpeed{0};
 }  // namespace
 
 // The way back from the pool thread: cleared on close, under the lock, so that nothing is ever
@@ -57,6 +58,15 @@ int Standby::ready() {
 
 qint64 Standby::swaps() {
     return swapCount;
+}
+
+double Standby::speed() {
+    return reportedSpeed;
+}
+
+void Standby::setSpeed(double speed) {
+    _speed = speed;
+    if (_core) _requests.setNumber(_core->handle(), "speed", _speed);
 }
 
 bool Standby::readyAt(qint64 target) const {
@@ -136,6 +146,7 @@ void Standby::made(std::unique_ptr<MpvCore> core) {
     }
     _core = std::move(core);
     _core->attach(_listener);
+    _requests.setNumber(_core->handle(), "speed", _speed);
     // The file opens right at the target: no decode from its first frame before the seek.
     const QByteArray start = secondsText(_target);
     _requests.setText(_core->handle(), "start", start.constData());
@@ -182,9 +193,11 @@ void Standby::drainEvents() {
 void Standby::handleEvent(const mpv_event& event) {
     switch (event.event_id) {
         case MPV_EVENT_PROPERTY_CHANGE: {
+            const auto* property = static_cast<const mpv_event_property*>(event.data);
+            if (event.reply_userdata == kSpeed && property->format == MPV_FORMAT_DOUBLE && property->data)
+                reportedSpeed = *static_cast<const double*>(property->data);
             // Only its end counts; nothing else of a waiting core is reported.
             if (event.reply_userdata != kEofReached) return;
-            const auto* property = static_cast<const mpv_event_property*>(event.data);
             _atEnd = property->format == MPV_FORMAT_FLAG && property->data && *static_cast<const int*>(property->data);
             if (_atEnd) setReady(false);
             // A seek to the last frame may end in the end of file instead of a restart.

@@ -52,11 +52,16 @@ public:
     void drainEvents();
     void renderFrame();
     void setDuration(qint64 duration) { _duration = duration; }
+    // The speed the video plays at: a core that stands in plays at it at once. Setting it leaves
+    // a waiting core where it is: it is paused.
+    void setSpeed(double speed);
 
     // Standby cores ready at their target in this process.
     static int ready();
     // Seeks answered by a standby so far in this process.
     static qint64 swaps();
+    // The speed mpv reported last for a standby core in this process; 0 before any.
+    static double speed();
 
 private:
     struct Handoff;
@@ -78,6 +83,7 @@ private:
     std::function<void()> _changed;
     std::shared_ptr<Handoff> _handoff;
     qint64 _duration = 0;
+    double _speed = 1;
 
     std::unique_ptr<MpvCore> _core;
     bool _making = false;  // being created on a pool thread

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QMetaObject>
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 
 #include "mpv_time.h"
 
@@ -28,6 +30,12 @@ constexpr qint64 kReportIntervalMs = 100;
 // Long enough to pass between the seeks of a drag or of scripted seeking, short against the
 // wait of a repeat (the cue's length and 300 ms).
 constexpr int kStandbyDelayMs = 150;
+
+constexpr double kSlowest = 0.25;
+constexpr double kFastest = 4;
+
+// The speed mpv reported last for an active core, for the engine's figures.
+std::atomic<double> reportedSpeed{0};
 
 void onWakeup(void* context) {
     QMetaObject::invokeMethod(static_cast<VideoEngineInstance*>(context), &VideoEngineInstance::drainEvents,
@@ -137,6 +145,7 @@ void VideoEngineInstance::play(const tessa::MethodResult& result) {
             });
         _atEnd = false;
         _position = 0;
+        _runFrom = 0;
     }
     changePause(false, result);
 }
@@ -209,12 +218,70 @@ void VideoEngineInstance::seekTo(qint64 position, const tessa::MethodResult& res
     seekActive(target, {result});
 }
 
+void VideoEngineInstance::setSpeed(double speed, const tessa::MethodResult& result) {
+    if (!std::isfinite(speed)) {
+        result.error(QStringLiteral("bad-speed"), QStringLiteral("the speed is not a finite number"));
+        return;
+    }
+    if (!_initialized) {
+        result.success(currentValue());
+        return;
+    }
+    speed = std::clamp(speed, kSlowest, kFastest);
+    // Both cores: a standby that stands in plays on at the same speed. mpv keeps the speed
+    // across seeks and, with its pitch correction, the voice at its pitch.
+    _standby.setSpeed(speed);
+    const quint64 id = _requests.setNumber(_core->handle(), "speed", speed, [this](const mpv::Reply& reply) {
+        const auto change = _speedChanges.find(reply.id);
+        if (change == _speedChanges.end()) return;  // answered by a release
+        const tessa::MethodResult caller = change->second;
+        _speedChanges.erase(change);
+        if (reply.failed())
+            caller.error(QStringLiteral("engine"), QString::fromUtf8(mpv_error_string(reply.error)));
+        else
+            caller.success(currentValue());
+    });
+    _speedChanges.emplace(id, result);
+}
+
+void VideoEngineInstance::stopAt(qint64 position, const tessa::MethodResult& result) {
+    if (_initialized) _stopAt = position < 0 ? -1 : position;
+    result.success(currentValue());
+}
+
+// A stop is watched on the time-pos mpv reports as it hands each frame over for display, a whole
+// frame interval before the next: the pause asked for on the first frame at or past the stop
+// arrives before the next one, so the picture holds on that very frame (one frame further only
+// if this thread is late by more than a frame interval). It costs a comparison per frame, which
+// the position reports read anyway. mpv's end option would stop on the exact frame but ends the
+// file there (playing on would take a seek from the keyframe), and an A-B loop loops.
+bool VideoEngineInstance::jumping() const {
+    return !_seeks.empty() || !_parked.empty() || _restartRequest;
+}
+
+bool VideoEngineInstance::reachesStop(qint64 position) {
+    // Reports while playback jumps are of no run: the stop neither counts as reached nor passed.
+    if (jumping()) return false;
+    const bool reached = _stopAt >= 0 && _runFrom < _stopAt && position >= _stopAt;
+    _runFrom = position;
+    return reached;
+}
+
+void VideoEngineInstance::pauseAtStop() {
+    _stopAt = -1;
+    // As a pause of the caller's would: the value says paused at once, at the stop's frame.
+    _playing = false;
+    sendValue();
+    changePause(true, tessa::MethodResult([](bool, const QVariant&, const std::exception_ptr&) {}));
+}
+
 void VideoEngineInstance::seekActive(qint64 target, std::vector<tessa::MethodResult> results) {
     const QByteArray seconds = secondsText(target);
     const quint64 request = _requests.command(_core->handle(), {"seek", seconds.constData(), "absolute+exact"},
                                               [this](const mpv::Reply& reply) { onSeekAccepted(reply); });
     _atEnd = false;
     _lastSeekTarget = target;
+    _runFrom = target;
     for (auto& result : results) _seeks.push_back(PendingSeek{request, false, std::move(result)});
 }
 
@@ -227,7 +294,10 @@ void VideoEngineInstance::onSeekAccepted(const mpv::Reply& reply) {
         else
             pending.accepted = true;
     }
-    if (reply.failed()) std::erase_if(_seeks, [&reply](const PendingSeek& s) { return s.requestId == reply.id; });
+    if (reply.failed()) {
+        std::erase_if(_seeks, [&reply](const PendingSeek& s) { return s.requestId == reply.id; });
+        _runFrom = _position;  // playback did not move
+    }
 }
 
 void VideoEngineInstance::release() {
@@ -254,6 +324,9 @@ void VideoEngineInstance::release() {
             change.result.error(released, QStringLiteral("released before playback started"));
     }
     _pauseChanges.clear();
+    // The speed is moot once the video is gone.
+    for (auto& [id, caller] : _speedChanges) caller.success(currentValue());
+    _speedChanges.clear();
     _requests.clear();
 
     _core.reset();  // destroyed in the background
@@ -321,7 +394,10 @@ void VideoEngineInstance::handlePropertyChange(quint64 property, const void* dat
             const qint64 position = std::clamp<qint64>(toMicroseconds(*static_cast<const double*>(data)), 0, _duration);
             if (position == _position) return;
             _position = position;
-            if (!_playing || _sinceLastReport.elapsed() >= kReportIntervalMs) sendValue();
+            if (reachesStop(position))
+                pauseAtStop();
+            else if (!_playing || _sinceLastReport.elapsed() >= kReportIntervalMs)
+                sendValue();
             if (_standby.leftBehindAt(_position)) _standby.release();
             return;
         }
@@ -349,6 +425,9 @@ void VideoEngineInstance::handlePropertyChange(quint64 property, const void* dat
             return;
         case mpv::kVideoParams:  // read once at initialisation
             return;
+        case mpv::kSpeed:
+            if (available) reportedSpeed = *static_cast<const double*>(data);
+            return;
     }
 }
 
@@ -357,6 +436,9 @@ void VideoEngineInstance::onEndOfFile() {
     // describes the old run, and taking it would stop the new one at the end.
     if (_atEnd || _restartRequest) return;
     _atEnd = true;
+    // A stop still ahead of the run lies at or past the end: the end pauses in its place.
+    if (_stopAt >= 0 && _runFrom < _stopAt) _stopAt = -1;
+    _runFrom = _duration;
     // At the end: pause, then the position is exactly the duration.
     if (_playing) {
         _playing = false;
@@ -508,6 +590,7 @@ void VideoEngineInstance::swapCores(std::vector<tessa::MethodResult> results, bo
     _position = position;
     _atEnd = false;
     _lastSeekTarget = target;
+    _runFrom = position;
     // Seeks of the old core still under way went to the same target: they end here.
     for (auto& seek : _seeks) results.push_back(seek.result);
     _seeks.clear();
@@ -542,4 +625,6 @@ extern "C" Q_DECL_EXPORT void tessa_video_engine_figures(host::VideoEngineFigure
     figures->liveCores = host::mpv::MpvCore::live();
     figures->readyStandbys = host::mpv::Standby::ready();
     figures->swaps = host::mpv::Standby::swaps();
+    figures->activeSpeed = host::reportedSpeed;
+    figures->standbySpeed = host::mpv::Standby::speed();
 }

@@ -36,6 +36,8 @@ public:
     void play(const tessa::MethodResult& result) override;
     void pause(const tessa::MethodResult& result) override;
     void seekTo(qint64 position, const tessa::MethodResult& result) override;
+    void setSpeed(double speed, const tessa::MethodResult& result) override;
+    void stopAt(qint64 position, const tessa::MethodResult& result) override;
     // Detaches from mpv at once and destroys the cores on a pool thread.
     void release() override;
 
@@ -73,6 +75,9 @@ private:
     void settleParkedSeeks();
     void seekActive(qint64 target, std::vector<tessa::MethodResult> results);
     void changePause(bool pause, const tessa::MethodResult& result);
+    bool jumping() const;
+    bool reachesStop(qint64 position);
+    void pauseAtStop();
     void sendValue();
     QVariantMap currentValue();
 
@@ -105,6 +110,12 @@ private:
     quint64 _restartRequest = 0;
     qint64 _seq = 0;
 
+    // Where playback pauses once it gets there; -1 when nowhere.
+    qint64 _stopAt = -1;
+    // Where the present forward run of playback stands: the last position it reported, or the
+    // target of the seek it starts from. A stop counts as reached only when a run passes it.
+    qint64 _runFrom = 0;
+
     // Initialisation in progress: loading, then three reads after the first restart.
     std::optional<tessa::MethodResult> _initializing;
     int _initAttempt = 0;  // reads of an attempt that failed are not counted in the next
@@ -116,6 +127,7 @@ private:
     std::vector<PendingSeek> _seeks;
     std::map<quint64, std::vector<tessa::MethodResult>> _landing;  // time-pos read -> seeks it ends
     std::map<quint64, PauseChange> _pauseChanges;                  // set pause -> play/pause caller
+    std::map<quint64, tessa::MethodResult> _speedChanges;          // set speed -> setSpeed caller
 
     QElapsedTimer _sinceLastReport;
 };
