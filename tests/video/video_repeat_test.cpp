@@ -538,8 +538,7 @@ void expectPausedAtTheStop(Player& player, std::size_t from, qint64 stop) {
     testing_support::drainEvents();
     EXPECT_NEAR(double(player.position()), double(stop), kOneFrame);
     EXPECT_LE(player.onScreen(), stopFrame + 1);
-    for (std::size_t i = from + 1; i < player.shown.size(); ++i)
-        EXPECT_LE(player.shown[i], stopFrame + 1) << "frame " << i;
+    for (std::size_t i = from; i < player.shown.size(); ++i) EXPECT_LE(player.shown[i], stopFrame + 1) << "frame " << i;
     EXPECT_FALSE(player.engine->value().isPlaying);
     seek(player, frameStart(stopFrame - 12));
     finish(player.engine->play());
@@ -663,7 +662,7 @@ INSTANTIATE_TEST_SUITE_P(Speeds, Speed,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A speed change while the standby waits leaves it on the cue's first frame; the repeat it
-// answers plays the cue at that speed, every frame in order, and the stop ends it.
+// answers plays the cue at that speed, its frames in order, and the stop ends it.
 TEST(SpeedWhileTheStandbyWaits, TheRepeatStillLandsOnTheCuesFirstFrame) {
     {
         Player player(gMedia->gop240());
@@ -691,7 +690,7 @@ TEST(SpeedWhileTheStandbyWaits, TheRepeatStillLandsOnTheCuesFirstFrame) {
             EXPECT_LE(player.shown[i], endFrame + 1) << "frame " << i;
             previous = std::max(previous, player.shown[i]);
         }
-        // The core that stood in plays at the speed too, and the old one, back to the cue, waits there.
+        // After the swap, both cores still play at that speed.
         EXPECT_TRUE(speedsReported(0.75));
     }
     expectNoCoresLeft();
