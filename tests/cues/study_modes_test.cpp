@@ -121,6 +121,81 @@ protected:
     }
 };
 
+// A tap's plays with the settings ----------------------------------------------------------------
+
+struct PlaysCase {
+    const char* name;
+    StudySettings settings;
+    bool userPauses;  // the user pauses right after the first seek
+    QStringList calls;
+};
+
+class TapPlays : public StudyModes, public ::testing::WithParamInterface<PlaysCase> {};
+
+// The repeat does what its schedule says: speed before a seek whose play has another speed, a
+// pause between plays undone only when it stopped playback, and normal speed again at the end.
+TEST_P(TapPlays, FollowTheSettingsOfTheTap) {
+    const PlaysCase& c = GetParam();
+    await(c.settings.save());
+    engine.calls.clear();
+    tap(cues[0]);
+    if (c.userPauses) {
+        ASSERT_TRUE(runUntil([&] { return engine.count(QStringLiteral("seekTo")) == 1; }));
+        testing_support::finish(VideoPlayerUtils::pauseVideo());
+    }
+    ASSERT_TRUE(runUntil([&] { return !page->cueRepeat().cue().has_value(); }, 10'000));
+    drainEvents();
+    QStringList calls;
+    for (const QString& call : engine.calls) {
+        const QString method = call.section(QLatin1Char(' '), 0, 0);
+        if (method == QLatin1String("seekTo") || method == QLatin1String("pause") || method == QLatin1String("play") ||
+            method == QLatin1String("setSpeed"))
+            calls << method;
+    }
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(engine.player(id).speed, 1.0);
+    EXPECT_EQ(page->cueRepeat().playsDone(), c.settings.playsPerTap);
+}
+
+StudySettings plays(int count, qint64 pauseMs, int speedPercent,
+                    StudySettings::SlowPlays slow = StudySettings::SlowPlays::firstOnly) {
+    StudySettings settings;
+    settings.playsPerTap = count;
+    settings.pauseBetweenPlays = milliseconds(pauseMs);
+    settings.speedPercent = speedPercent;
+    settings.slowPlays = slow;
+    return settings;
+}
+
+const QString kSeek = QStringLiteral("seekTo"), kPause = QStringLiteral("pause"), kPlay = QStringLiteral("play"),
+              kSpeed = QStringLiteral("setSpeed");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cues, TapPlays,
+    ::testing::Values(PlaysCase{"defaults", StudySettings{}, false, {kSeek, kSeek, kSeek, kPause}},
+                      PlaysCase{"twoPlays", plays(2, 0, 100), false, {kSeek, kSeek, kPause}},
+                      PlaysCase{"aPauseBetween", plays(2, 200, 100), false, {kSeek, kPause, kSeek, kPlay, kPause}},
+                      // After the user's pause the plays only seek, as without a pause between.
+                      PlaysCase{"aPauseBetweenAfterTheUsersPause", plays(2, 200, 100), true, {kSeek, kPause, kSeek}},
+                      PlaysCase{"slowFirstPlay", plays(2, 0, 50), false, {kSpeed, kSeek, kSpeed, kSeek, kPause}},
+                      PlaysCase{"slowEveryPlay",
+                                plays(2, 0, 50, StudySettings::SlowPlays::everyPlay),
+                                false,
+                                {kSpeed, kSeek, kSeek, kPause, kSpeed}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StudyModes, ANewTapOnASlowedRepeatStartsAtNormalSpeed) {
+    StudySettings slow = plays(3, 0, 50, StudySettings::SlowPlays::everyPlay);
+    await(slow.save());
+    tap(Subtitle(9, 10s, 20s, QStringLiteral("long")));
+    ASSERT_TRUE(runUntil([&] { return engine.player(id).speed == 0.5; }));
+    await(StudySettings{}.save());
+    tap(cues[0]);
+    ASSERT_TRUE(runUntil([&] { return !page->cueRepeat().cue().has_value(); }, 10'000));
+    drainEvents();
+    EXPECT_EQ(engine.player(id).speed, 1.0);
+}
+
 // The offset keys ----------------------------------------------------------------------------
 
 struct OffsetCase {
