@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include "widget/cue_stops.h"
+
 namespace app {
 
 namespace {
@@ -62,7 +64,8 @@ public:
         // block while they fit and from the top when they do not.
         const int left = inner.left() + numberWidth + kGap;
         const QRect column(left, inner.top(), std::max(0, inner.right() + 1 - left), inner.height());
-        const QString times = shortDurationText(cue.startTime) + QStringLiteral(" - ") + shortDurationText(cue.endTime);
+        const QString times = shortDurationText(shifted(cue.startTime, _view->offset())) + QStringLiteral(" - ") +
+                              shortDurationText(shifted(cue.endTime, _view->offset()));
         const QFontMetrics timeMetrics(_timeFont);
         const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
         const int blockHeight = timeMetrics.height() + kLineGap + textHeight(index.row(), cue.text, column.width());
@@ -79,6 +82,10 @@ public:
             painter->drawText(QRect(column.left(), textTop, column.width(), column.bottom() + 1 - textTop), flags,
                               cue.text);
         }
+        // Over the padding only, so nothing else of the row moves or changes.
+        if (index.row() == _view->playingRow())
+            painter->fillRect(QRect(row.left(), row.top(), CueListView::kPlayingBarWidth, row.height()),
+                              toolkit::colors::lightBlue);
         painter->restore();
     }
 
@@ -156,13 +163,29 @@ CueListView::CueListView(QWidget* parent) : QListView(parent), _model(new CueLis
     });
 }
 
-void CueListView::setSubtitles(const std::vector<Subtitle>& subtitles) {
+bool CueListView::setSubtitles(const std::vector<Subtitle>& subtitles) {
     // New cues keep the place the list was scrolled to, as far as the new list reaches.
     const int offset = verticalScrollBar()->value();
-    if (!_model->setSubtitles(subtitles)) return;
+    if (!_model->setSubtitles(subtitles)) return false;
     cancelPress();
+    _playingRow = -1;
     executeDelayedItemsLayout();
     verticalScrollBar()->setValue(offset);
+    return true;
+}
+
+void CueListView::setOffset(std::chrono::microseconds offset) {
+    if (offset == _offset) return;
+    _offset = offset;
+    viewport()->update();
+}
+
+void CueListView::setPlayingRow(int row) {
+    if (row == _playingRow) return;
+    const int before = _playingRow;
+    _playingRow = row;
+    if (before >= 0) viewport()->update(visualRect(_model->index(before)));
+    if (row >= 0) viewport()->update(visualRect(_model->index(row)));
 }
 
 void CueListView::cancelPress() {

@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QListView>
 #include <QTimer>
+#include <chrono>
 #include <vector>
 
 #include "widget/subtitle.h"
@@ -40,9 +41,19 @@ public:
 
     CueListModel* cueModel() const { return _model; }
     // Shows `subtitles`; a list of the same cues keeps its rows and its scroll position.
-    void setSubtitles(const std::vector<Subtitle>& subtitles);
+    // Returns whether the rows changed.
+    bool setSubtitles(const std::vector<Subtitle>& subtitles);
     // The row held down by the pointer now, or -1.
     int pressedRow() const { return _pressedRow; }
+
+    // The subtitle offset the rows' times are shown with: the times as the cues now play.
+    void setOffset(std::chrono::microseconds offset);
+    std::chrono::microseconds offset() const { return _offset; }
+    // The row of the cue being played, marked with a thin bar at its left edge, or -1.
+    void setPlayingRow(int row);
+    int playingRow() const { return _playingRow; }
+    // The width of that bar, in logical pixels.
+    static constexpr int kPlayingBarWidth = 3;
 
 signals:
     void tapped(int row);
@@ -62,6 +73,8 @@ private:
     QTimer _longPressTimer;
     int _pressedRow = -1;
     QPoint _pressPosition;
+    std::chrono::microseconds _offset{0};
+    int _playingRow = -1;
 };
 
 }  // namespace app

@@ -2,70 +2,87 @@
 
 #include <tessa/engine/unawaited.h>
 
-#include <algorithm>
-
 #include "utils/video_player_utils.h"
 
 namespace app {
-
-namespace {
-
-using std::chrono::microseconds;
-using std::chrono::milliseconds;
-
-// One tap plays the cue this many times, then pauses.
-constexpr int kRepeatTimes = 3;
-// Added to each play's wait, so the cue's last word is heard out.
-constexpr microseconds kRepeatTail{300'000};
-// The longest wait a play takes. Cue times are any 64-bit values; a wait beyond a day means a
-// broken cue, and a timer takes no more than about 24 days anyway.
-constexpr milliseconds kLongestRepeatWait{24LL * 60 * 60 * 1000};
-
-// (end − start) + 300 ms without overflow, clamped to 0 … kLongestRepeatWait; a wait of zero
-// or less ends at once.
-milliseconds repeatWait(const Subtitle& subtitle) {
-    const __int128 wait =
-        __int128(subtitle.endTime.count()) - __int128(subtitle.startTime.count()) + kRepeatTail.count();
-    if (wait <= 0) return milliseconds(0);
-    const __int128 longest = std::chrono::duration_cast<microseconds>(kLongestRepeatWait).count();
-    const qint64 us = qint64(std::min(wait, longest));
-    return milliseconds((us + 500) / 1000);
-}
-
-}  // namespace
 
 CueRepeat::CueRepeat() {
     _wait.setSingleShot(true);
     // The wait is real time from the seek request, whatever the video does meanwhile.
     _wait.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&_wait, &QTimer::timeout, [this] {
-        ++_playsDone;
-        play();
-    });
+    QObject::connect(&_wait, &QTimer::timeout, [this] { runDue(); });
 }
 
-void CueRepeat::start(Subtitle cue) {
+void CueRepeat::start(Subtitle cue, const StudySettings& settings, std::optional<std::chrono::microseconds> from) {
     // A restarted timer never fires for the repeat it belonged to.
     _wait.stop();
+    _steps = repeatSchedule(cue, settings);
+    _next = 0;
+    _from = from.value_or(cue.startTime);
     _cue = std::move(cue);
     _playsDone = 0;
-    play();
+    _pausedPlayback = false;
+    // The schedule starts from the normal speed; a replaced slow repeat leaves the speed it set.
+    if (_speedInForce != 1.0 && _steps.front().kind != RepeatStep::Kind::speed) setSpeed(1.0);
+    cueChanged();
+    runDue();
 }
 
 void CueRepeat::stop() {
     _wait.stop();
+    _steps.clear();
+    _next = 0;
+    if (_speedInForce != 1.0) setSpeed(1.0);
+    if (!_cue) return;
     _cue.reset();
+    cueChanged();
 }
 
-void CueRepeat::play() {
-    // The loop never resumes the video itself: after the user's pause the plays only seek.
-    if (_playsDone >= kRepeatTimes) {
-        _cue.reset();
-        tessa::unawaited(VideoPlayerUtils::pauseVideo());
-        return;
+void CueRepeat::runDue() {
+    if (_next >= _steps.size()) return;
+    const RepeatStep first = _steps[_next];
+    while (_next < _steps.size() && _steps[_next].at == first.at && _steps[_next].play == first.play) {
+        run(_steps[_next]);
+        ++_next;
     }
-    tessa::unawaited(VideoPlayerUtils::seekTo(_cue->startTime));
-    _wait.start(repeatWait(*_cue));
+    if (_next < _steps.size()) _wait.start(_steps[_next].at - first.at);
+}
+
+void CueRepeat::run(const RepeatStep& step) {
+    _playsDone = step.play;
+    switch (step.kind) {
+        case RepeatStep::Kind::speed:
+            setSpeed(step.speed);
+            break;
+        case RepeatStep::Kind::seek:
+            tessa::unawaited(VideoPlayerUtils::seekTo(_from));
+            break;
+        case RepeatStep::Kind::pause:
+            // The loop never resumes the video itself: after the user's pause the plays only
+            // seek. Only a pause of its own between plays is undone.
+            if (step.play == _steps.back().play) {
+                _cue.reset();
+                tessa::unawaited(VideoPlayerUtils::pauseVideo());
+                cueChanged();
+            } else {
+                _pausedPlayback = VideoPlayerUtils::state() == VideoPlayerState::playing;
+                tessa::unawaited(VideoPlayerUtils::pauseVideo());
+            }
+            break;
+        case RepeatStep::Kind::resume:
+            if (_pausedPlayback) tessa::unawaited(VideoPlayerUtils::resumeVideo());
+            _pausedPlayback = false;
+            break;
+    }
+}
+
+void CueRepeat::setSpeed(double speed) {
+    _speedInForce = speed;
+    tessa::unawaited(VideoPlayerUtils::setSpeed(speed));
+}
+
+void CueRepeat::cueChanged() {
+    if (onCueChanged) onCueChanged();
 }
 
 }  // namespace app

@@ -14,6 +14,15 @@ enum class PageAction {
     previousCue,
     nextCue,
     replayCue,
+    // Keyboard study only: the subtitle offset of the open video, later or earlier by a tenth
+    // of a second or by a whole one, or back to none.
+    subtitlesLater,
+    subtitlesEarlier,
+    subtitlesMuchLater,
+    subtitlesMuchEarlier,
+    subtitlesInPlace,
+    // Keyboard study only: as "学习设置…" in the video area's menu.
+    studySettings,
 };
 
 }  // namespace app

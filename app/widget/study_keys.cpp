@@ -24,6 +24,21 @@ std::optional<PageAction> studyKeyAction(const QKeyEvent& event) {
                 return PageAction::locate;
             case Qt::Key_O:
                 return PageAction::import;
+            case Qt::Key_Comma:
+                return PageAction::studySettings;
+            default:
+                return std::nullopt;
+        }
+    }
+    // Shift with a bracket key gives the brace on US layouts, the bracket itself on others.
+    if (modifiers == Qt::ShiftModifier) {
+        switch (event.key()) {
+            case Qt::Key_BracketRight:
+            case Qt::Key_BraceRight:
+                return PageAction::subtitlesMuchLater;
+            case Qt::Key_BracketLeft:
+            case Qt::Key_BraceLeft:
+                return PageAction::subtitlesMuchEarlier;
             default:
                 return std::nullopt;
         }
@@ -39,6 +54,16 @@ std::optional<PageAction> studyKeyAction(const QKeyEvent& event) {
         case Qt::Key_Down:
         case Qt::Key_R:
             return PageAction::replayCue;
+        case Qt::Key_BracketRight:
+            return PageAction::subtitlesLater;
+        case Qt::Key_BracketLeft:
+            return PageAction::subtitlesEarlier;
+        case Qt::Key_BraceRight:
+            return PageAction::subtitlesMuchLater;
+        case Qt::Key_BraceLeft:
+            return PageAction::subtitlesMuchEarlier;
+        case Qt::Key_Backslash:
+            return PageAction::subtitlesInPlace;
         default:
             return std::nullopt;
     }

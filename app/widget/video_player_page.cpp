@@ -32,6 +32,10 @@ VideoPlayerPage::VideoPlayerPage(QWidget* parent) : QWidget(parent) {
 namespace detail {
 
 namespace {
+// The subtitle offset keys' steps: ] and [, and with Shift.
+constexpr std::chrono::milliseconds kSubtitleStep{100};
+constexpr std::chrono::milliseconds kSubtitleLongStep{1000};
+
 QString placeholderName(bool opening) {
     return opening ? QStringLiteral("videoPlaceholder") : QStringLiteral("videoUnavailable");
 }
@@ -70,7 +74,12 @@ QAbstractScrollArea* buildCueList(VideoPlayerPageState& state) {
         });
         state.listScroller.attach(list);
     }
-    list->setSubtitles(state.subtitles);
+    list->setOffset(state.subtitleOffset);
+    if (list->setSubtitles(state.subtitles)) {
+        // A stop and a mark belong to the cues they were found in.
+        state._clearCueStop();
+        state._updateCueStop();
+    }
     return list;
 }
 }  // namespace
@@ -83,6 +92,11 @@ VideoPlayerPageState::VideoPlayerPageState(QWidget* parent) : QWidget(parent) {
         connect(button, &toolkit::FlatButton::clicked, this, [this, index] { tessa::unawaited(_onBtnPress(index)); });
         _buttons[index] = button;
     }
+    _cueRepeat.onCueChanged = [this] {
+        // A tap's plays and the stops at every cue never both run.
+        if (_cueRepeat.cue()) _clearCueStop();
+        _markPlayingCue();
+    };
     initState();
     build();
     new StudyKeys(this, [this](PageAction action) { tessa::unawaited(_onPageAction(action)); });
@@ -90,7 +104,10 @@ VideoPlayerPageState::VideoPlayerPageState(QWidget* parent) : QWidget(parent) {
 }
 
 VideoPlayerPageState::~VideoPlayerPageState() {
+    _cueRepeat.onCueChanged = nullptr;
     VideoPlayerUtils::removeInitializedListener(this);
+    VideoPlayerUtils::removeStatusListener(this);
+    VideoPlayerUtils::removePositionListener(this);
     VideoPlayerUtils::dispose();
 }
 
@@ -108,6 +125,20 @@ void VideoPlayerPageState::initState() {
     // Open results are subscribed to before the restore starts one, with this state as the key.
     VideoPlayerUtils::initializedListener(
         this, [this](bool flag, std::unique_ptr<QWidget> view) { _onVideoInitialized(flag, std::move(view)); });
+    // The stop at every cue follows playback: each start of it and each new second (a seek or
+    // a slider move lands at another one).
+    VideoPlayerUtils::statusListener(this, [this](VideoPlayerState state) {
+        if (state == VideoPlayerState::completed) {
+            _cueStop.reset();
+            _markPlayingCue();
+        }
+        _updateCueStop();
+    });
+    VideoPlayerUtils::positionListener(this, [this](int) { _updateCueStop(); });
+    tessa::unawaited([](QPointer<VideoPlayerPageState> self) -> QCoro::Task<> {
+        const StudySettings settings = co_await StudySettings::load();
+        if (self) self->studySettings = settings;
+    }(this));
     // The restore of the last video and its cues (dealStart); a video named on the command line
     // is imported once that is done, so it is the one that stays open.
     tessa::unawaited(_start());
@@ -130,6 +161,8 @@ void VideoPlayerPageState::_onVideoInitialized(bool flag, std::unique_ptr<QWidge
         });
     }
     if (!bottomBar) bottomBar = std::make_shared<VideoPlayerBottom>();
+    // A new engine instance has no stop of its own yet.
+    _cueStop.reset();
     // The video, in a box that keeps its aspect ratio. The view it replaces leaves the video
     // area at the rebuild below.
     playerView = view.release();
@@ -166,6 +199,7 @@ QSize VideoPlayerPageState::_window() const {
 void VideoPlayerPageState::build() {
     // The cue list first: the sub view places it.
     _myListView = buildCueList(*this);
+    _markPlayingCue();
     const QColor face = nightMode ? toolkit::colors::black : toolkit::colors::white;
     for (toolkit::FlatButton* button : _buttons) button->setColors(toolkit::colors::lightBlue, face);
 
@@ -298,6 +332,24 @@ QCoro::Task<> VideoPlayerPageState::_onPageAction(PageAction action) {
             break;
         case PageAction::replayCue:
             tessa::unawaited(_stepCue(0));
+            break;
+        case PageAction::subtitlesLater:
+            tessa::unawaited(_shiftSubtitles(kSubtitleStep));
+            break;
+        case PageAction::subtitlesEarlier:
+            tessa::unawaited(_shiftSubtitles(-kSubtitleStep));
+            break;
+        case PageAction::subtitlesMuchLater:
+            tessa::unawaited(_shiftSubtitles(kSubtitleLongStep));
+            break;
+        case PageAction::subtitlesMuchEarlier:
+            tessa::unawaited(_shiftSubtitles(-kSubtitleLongStep));
+            break;
+        case PageAction::subtitlesInPlace:
+            tessa::unawaited(_shiftSubtitles(std::nullopt));
+            break;
+        case PageAction::studySettings:
+            _showStudySettingsSheet();
             break;
     }
 }

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "widget/cue_repeat.h"
+#include "widget/cue_stops.h"
 #include "widget/file_data_model.h"
 #include "widget/lock_icon.h"
 #include "widget/page_action.h"
+#include "widget/study_settings.h"
 #include "widget/subtitle.h"
 #include "widget/video_player_bottom.h"
 #include "widget/video_player_top.h"
@@ -53,6 +55,10 @@ public:
     std::vector<FileDataModel> videoFiles;
     QString videoExtension = QStringLiteral("MP4");
     QString subtitleExtension = QStringLiteral("srt");
+    // The study settings as the sheet last set them (a tap reads the store anew).
+    StudySettings studySettings;
+    // The open video's subtitle offset: its cues play this much later (earlier when negative).
+    std::chrono::milliseconds subtitleOffset{0};
 
     static constexpr double kButtonInsetX = 10;
     static constexpr double kButtonInsetBottom = 30;
@@ -94,8 +100,8 @@ public:
     // Cue navigation and play records (video_player_page_cues.cpp).
     QCoro::Task<> _handleItemClick(Subtitle subtitle);
     void _onItemLongPress(const Subtitle& subtitle);
-    // Starts the repeat of `subtitle`; it ends any repeat started before it.
-    void playVideo(Subtitle subtitle);
+    // Starts the repeat of `subtitle` with `settings`; it ends any repeat started before it.
+    void playVideo(Subtitle subtitle, const StudySettings& settings = {});
     const CueRepeat& cueRepeat() const { return _cueRepeat; }
     // The index of the cue tapped last for the current video, or none. Touches no page, so
     // it may run on after the page is gone.
@@ -123,11 +129,35 @@ public:
     // The tip shown while there are no cues.
     static QString tipText();
 
+    // Study modes (video_player_page_study.cpp).
+    // Moves the open video's cues `by` later (earlier when negative), or back in place without
+    // a step; stores the offset for the video and says where it now stands.
+    QCoro::Task<> _shiftSubtitles(std::optional<std::chrono::milliseconds> by);
+    // The stored offset of the video with base name `name` becomes the page's.
+    QCoro::Task<> _loadSubtitleOffset(QString name);
+    void _showStudySettingsSheet();
+    // A change from the settings sheet: kept, stored at once, and in force for the stops.
+    void _applyStudySettings(const StudySettings& settings);
+    // The stop at every cue: asks the engine for the stop that playing from where the video
+    // stands needs now, when the mode is on, the video plays and no tap's repeat runs.
+    void _updateCueStop();
+    // Clears the stop asked for, if any.
+    void _clearCueStop();
+    // The stop asked of the engine now, if any.
+    const std::optional<CueStop>& cueStop() const { return _cueStop; }
+    // Marks the row of the cue being played: the repeat's, else the one the stop is for.
+    void _markPlayingCue();
+    // "字幕偏移 +0.3 秒": the offset in seconds with one decimal, signed unless zero.
+    static QString subtitleOffsetText(std::chrono::milliseconds offset);
+    // The longest offset either way.
+    static constexpr std::chrono::milliseconds kMaxSubtitleOffset{60LL * 60 * 1000};
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void initState();
@@ -148,6 +178,7 @@ private:
     // The user has been told that the settings cannot be saved.
     bool _saveFailureShown = false;
     CueRepeat _cueRepeat;
+    std::optional<CueStop> _cueStop;
     QPointer<QWidget> _videoArea;
     QPointer<QWidget> _subView;
     std::array<toolkit::FlatButton*, 4> _buttons{};

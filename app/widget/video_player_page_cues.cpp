@@ -93,10 +93,13 @@ QCoro::Task<> VideoPlayerPageState::_handleItemClick(Subtitle subtitle) {
     if (!self) co_return;
     // The cue is remembered for this video.
     tessa::unawaited(ZelPreferenceDBManager::saveData(preference_keys::clickKeyFor(name), QVariant(subtitle.index)));
+    // The settings as they are at this tap; the repeat keeps them to its end.
+    const StudySettings settings = co_await StudySettings::load();
+    if (!self) co_return;
     unfocus();
     // Only the tap resumes the video; the repeat itself never does.
     tessa::unawaited(VideoPlayerUtils::resumeVideo());
-    playVideo(std::move(subtitle));
+    playVideo(std::move(subtitle), settings);
 }
 
 void VideoPlayerPageState::_onItemLongPress(const Subtitle& subtitle) {
@@ -104,8 +107,12 @@ void VideoPlayerPageState::_onItemLongPress(const Subtitle& subtitle) {
     toolkit::showTransientMessage(this, QStringLiteral("已复制到剪贴板: \n ") + subtitle.text);
 }
 
-void VideoPlayerPageState::playVideo(Subtitle subtitle) {
-    _cueRepeat.start(std::move(subtitle));
+void VideoPlayerPageState::playVideo(Subtitle subtitle, const StudySettings& settings) {
+    // The offset moves where the plays start, never the length they are given.
+    std::optional<std::chrono::microseconds> from;
+    if (subtitleOffset != std::chrono::milliseconds(0))
+        from = offsetSeekTarget(subtitle.startTime, subtitleOffset, VideoPlayerUtils::duration());
+    _cueRepeat.start(std::move(subtitle), settings, from);
 }
 
 QCoro::Task<std::optional<qint64>> VideoPlayerPageState::rememberedCue() {

@@ -191,6 +191,7 @@ QCoro::Task<> VideoPlayerPageState::_changeVideo(std::optional<QString> given) {
         const QString name = baseName(target);
         co_await updateVideoKey(name);
         tessa::unawaited(ZelPreferenceDBManager::saveData(preference_keys::clickKey, name));
+        if (self) tessa::unawaited(self->_loadSubtitleOffset(name));
         if (self) self->build();
         EasyLoading::dismiss();
     } catch (...) {
@@ -267,6 +268,7 @@ QCoro::Task<> VideoPlayerPageState::_openVideoByName(QString name, QString path,
     // The progress indicator shows until the controller reports the open.
     build();
     if (remember) tessa::unawaited(ZelPreferenceDBManager::saveData(preference_keys::clickKey, name));
+    tessa::unawaited(_loadSubtitleOffset(name));
     const std::vector<FileDataModel> files = co_await findFilesInAppDocuments(subtitleExtension);
     if (!self) co_return;
     const std::optional<QString> subtitlePath = lastNamed(files, name);

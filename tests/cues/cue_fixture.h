@@ -24,6 +24,7 @@
 #include "support/task_runner.h"
 #include "support/transient_message.h"
 #include "utils/video_player_utils.h"
+#include "widget/study_settings.h"
 #include "widget/video_player_page.h"
 #include "zel_database/src/preference/preference_db.h"
 
@@ -107,6 +108,13 @@ protected:
     void SetUp() override {
         for (const QString& key : {QStringLiteral("click_key"), QStringLiteral("click_key_null"),
                                    QStringLiteral("click_key_lesson"), QStringLiteral("click_key_other")})
+            await(ZelPreferenceDBManager::removeData(key));
+        // Every test starts from the default study settings and no subtitle offset.
+        for (const QString& key : {app::study_setting_keys::playsPerTap, app::study_setting_keys::pauseBetweenMs,
+                                   app::study_setting_keys::speedPercent, app::study_setting_keys::slowEveryPlay,
+                                   app::study_setting_keys::stopAtEveryCue,
+                                   app::study_setting_keys::subtitleOffsetFor(QStringLiteral("null")),
+                                   app::study_setting_keys::subtitleOffsetFor(QStringLiteral("lesson"))})
             await(ZelPreferenceDBManager::removeData(key));
         auto fileSystem = std::make_unique<ScriptedFileSystem>();
         files = fileSystem.get();

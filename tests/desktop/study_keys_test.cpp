@@ -4,11 +4,16 @@
 
 #include <toolkit/dialog.h>
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 #include "import/import_fixture.h"
+#include "widget/study_settings.h"
+#include "widget/study_settings_sheet.h"
 
 namespace {
 
@@ -40,6 +45,14 @@ const std::vector<KeyCase> kStudyKeys{
     {"CtrlF", Qt::Key_F, Qt::ControlModifier, PageAction::search},
     {"CtrlL", Qt::Key_L, Qt::ControlModifier, PageAction::locate},
     {"CtrlO", Qt::Key_O, Qt::ControlModifier, PageAction::import},
+    {"BracketRight", Qt::Key_BracketRight, Qt::NoModifier, PageAction::subtitlesLater},
+    {"BracketLeft", Qt::Key_BracketLeft, Qt::NoModifier, PageAction::subtitlesEarlier},
+    {"ShiftBracketRight", Qt::Key_BracketRight, Qt::ShiftModifier, PageAction::subtitlesMuchLater},
+    {"ShiftBraceRight", Qt::Key_BraceRight, Qt::ShiftModifier, PageAction::subtitlesMuchLater},
+    {"ShiftBracketLeft", Qt::Key_BracketLeft, Qt::ShiftModifier, PageAction::subtitlesMuchEarlier},
+    {"ShiftBraceLeft", Qt::Key_BraceLeft, Qt::ShiftModifier, PageAction::subtitlesMuchEarlier},
+    {"Backslash", Qt::Key_Backslash, Qt::NoModifier, PageAction::subtitlesInPlace},
+    {"CtrlComma", Qt::Key_Comma, Qt::ControlModifier, PageAction::studySettings},
 };
 
 // The table's keys and their near misses.
@@ -51,7 +64,11 @@ std::vector<KeyCase> keysAndNearMisses() {
          KeyCase{"Up", Qt::Key_Up, Qt::NoModifier, std::nullopt}, KeyCase{"F", Qt::Key_F, Qt::NoModifier, std::nullopt},
          KeyCase{"ShiftSpace", Qt::Key_Space, Qt::ShiftModifier, std::nullopt},
          KeyCase{"CtrlR", Qt::Key_R, Qt::ControlModifier, std::nullopt},
-         KeyCase{"CtrlShiftO", Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier, std::nullopt}});
+         KeyCase{"CtrlShiftO", Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier, std::nullopt},
+         KeyCase{"CtrlBracketRight", Qt::Key_BracketRight, Qt::ControlModifier, std::nullopt},
+         KeyCase{"ShiftBackslash", Qt::Key_Backslash, Qt::ShiftModifier, std::nullopt},
+         KeyCase{"Comma", Qt::Key_Comma, Qt::NoModifier, std::nullopt},
+         KeyCase{"CtrlShiftComma", Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier, std::nullopt}});
     return cases;
 }
 
@@ -112,11 +129,18 @@ INSTANTIATE_TEST_SUITE_P(Keys, HeldStudyKey, ::testing::ValuesIn(kStudyKeys),
 class StudyKeys : public ImportFixture {
 protected:
     const QString cueKey = QStringLiteral("click_key_Lesson");
+    // The study settings and the lesson's subtitle offset: every test starts from none.
+    const QStringList kStudyKeysInStore{
+        app::study_setting_keys::playsPerTap,    app::study_setting_keys::pauseBetweenMs,
+        app::study_setting_keys::speedPercent,   app::study_setting_keys::slowEveryPlay,
+        app::study_setting_keys::stopAtEveryCue, app::study_setting_keys::subtitleOffsetFor(QStringLiteral("Lesson"))};
 
     void SetUp() override {
         ImportFixture::SetUp();
         store(app::preference_keys::clickKey, QStringLiteral("Lesson"));
         testing_support::finish(app::ZelPreferenceDBManager::removeData(cueKey));
+        for (const QString& key : kStudyKeysInStore)
+            testing_support::finish(app::ZelPreferenceDBManager::removeData(key));
         openPage();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -196,8 +220,11 @@ TEST_F(StudyKeys, DoNothingUnderADialogASheetATextInputOrTheLoadingOverlay) {
         press(Qt::Key_Right);
         press(Qt::Key_L, Qt::ControlModifier);
         press(Qt::Key_O, Qt::ControlModifier);
+        press(Qt::Key_Comma, Qt::ControlModifier);
+        press(Qt::Key_BracketRight);
         drain();
         EXPECT_FALSE(stored(cueKey, qint64(0)).isValid());
+        EXPECT_EQ(page->subtitleOffset, std::chrono::milliseconds(0));
         EXPECT_FALSE(consoleHas("无记录"));
         EXPECT_EQ(navigator()->routes().size(), routes);
         // Take the cover away again.
@@ -207,6 +234,104 @@ TEST_F(StudyKeys, DoNothingUnderADialogASheetATextInputOrTheLoadingOverlay) {
         delete page->findChild<QLineEdit*>();
         testing_support::runUntil([&] { return overlayGone() && !navigator()->canPop(); }, 2000);
     }
+}
+
+// The study settings sheet ----------------------------------------------------------------------
+
+TEST_F(StudyKeys, CtrlCommaOpensTheStudySettingsSheet) {
+    press(Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_TRUE(navigator()->canPop());
+    EXPECT_NE(window->findChild<app::StudySettingsSheet*>(), nullptr);
+}
+
+TEST_F(StudyKeys, TheVideoAreasMenuOpensTheStudySettingsSheet) {
+    QWidget* area = page->videoArea();
+    ASSERT_NE(area, nullptr);
+    const QPoint at = area->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, area->mapToGlobal(at));
+    QApplication::sendEvent(area, &event);
+    auto* menu = page->findChild<QMenu*>(QStringLiteral("videoAreaMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("学习设置…"));
+    menu->actions().front()->trigger();
+    menu->close();
+    EXPECT_TRUE(navigator()->canPop());
+    EXPECT_NE(window->findChild<app::StudySettingsSheet*>(), nullptr);
+}
+
+TEST_F(StudyKeys, ARightClickOnTheCueListOpensNoMenu) {
+    QAbstractScrollArea* list = page->_myListView;
+    ASSERT_NE(list, nullptr);
+    const QPoint at = list->viewport()->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+    EXPECT_EQ(page->findChild<QMenu*>(QStringLiteral("videoAreaMenu")), nullptr);
+}
+
+struct SheetCase {
+    const char* name;
+    app::StudySettingsSheet::Row row;
+    bool more;   // + (or the switch) rather than −
+    int clicks;  // in a row
+    QString shown;
+    QString key;
+    qint64 stored;
+};
+
+class StudySettingsSheetChanges : public StudyKeys, public ::testing::WithParamInterface<SheetCase> {};
+
+// Each press changes the value within its range, shows it and stores it at once.
+TEST_P(StudySettingsSheetChanges, AreShownAndStored) {
+    const SheetCase& c = GetParam();
+    page->_showStudySettingsSheet();
+    auto* sheet = window->findChild<app::StudySettingsSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    QAbstractButton* button = c.more ? sheet->more(c.row) : sheet->less(c.row);
+    ASSERT_NE(button, nullptr);
+    for (int i = 0; i < c.clicks; ++i) button->click();
+    EXPECT_EQ(sheet->valueText(c.row), c.shown);
+    EXPECT_TRUE(testing_support::runUntil([&] { return stored(c.key, qint64(0)) == QVariant(c.stored); }));
+    EXPECT_EQ(page->studySettings, sheet->settings());
+    EXPECT_EQ(testing_support::await(app::StudySettings::load()), sheet->settings());
+}
+
+using Row = app::StudySettingsSheet::Row;
+namespace study_keys = app::study_setting_keys;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, StudySettingsSheetChanges,
+    ::testing::Values(
+        SheetCase{"onePlayMore", Row::playsPerTap, true, 1, "4 遍", study_keys::playsPerTap, 4},
+        SheetCase{"playsUpToTen", Row::playsPerTap, true, 12, "10 遍", study_keys::playsPerTap, 10},
+        SheetCase{"playsDownToOne", Row::playsPerTap, false, 5, "1 遍", study_keys::playsPerTap, 1},
+        SheetCase{"aPause", Row::pauseBetweenPlays, true, 3, "0.3 秒", study_keys::pauseBetweenMs, 300},
+        SheetCase{"pauseUpToThree", Row::pauseBetweenPlays, true, 40, "3.0 秒", study_keys::pauseBetweenMs, 3000},
+        SheetCase{"noPauseBelowZero", Row::pauseBetweenPlays, false, 1, "0.0 秒", study_keys::pauseBetweenMs, 0},
+        SheetCase{"slower", Row::speed, false, 5, "0.75×", study_keys::speedPercent, 75},
+        SheetCase{"downToHalf", Row::speed, false, 20, "0.5×", study_keys::speedPercent, 50},
+        SheetCase{"notFaster", Row::speed, true, 1, "1×", study_keys::speedPercent, 100},
+        SheetCase{"slowEveryPlay", Row::slowPlays, true, 1, "每一遍", study_keys::slowEveryPlay, 1},
+        SheetCase{"slowFirstAgain", Row::slowPlays, true, 2, "仅第一遍", study_keys::slowEveryPlay, 0},
+        SheetCase{"stopOn", Row::stopAtEveryCue, true, 1, "开", study_keys::stopAtEveryCue, 1},
+        SheetCase{"stopOff", Row::stopAtEveryCue, true, 2, "关", study_keys::stopAtEveryCue, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StudyKeys, TheSheetShowsTheSettingsInForce) {
+    store(app::study_setting_keys::speedPercent, qint64(80));
+    store(app::study_setting_keys::stopAtEveryCue, qint64(1));
+    // Taken in at the page's start.
+    window.reset();
+    openPage();
+    ASSERT_TRUE(testing_support::runUntil([&] { return page->studySettings.speedPercent == 80; }));
+    page->_showStudySettingsSheet();
+    auto* sheet = window->findChild<app::StudySettingsSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->valueText(Row::playsPerTap), QStringLiteral("3 遍"));
+    EXPECT_EQ(sheet->valueText(Row::pauseBetweenPlays), QStringLiteral("0.0 秒"));
+    EXPECT_EQ(sheet->valueText(Row::speed), QStringLiteral("0.8×"));
+    EXPECT_EQ(sheet->valueText(Row::slowPlays), QStringLiteral("仅第一遍"));
+    EXPECT_EQ(sheet->valueText(Row::stopAtEveryCue), QStringLiteral("开"));
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+#include "widget/cue_stops.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace app {
+
+namespace {
+
+using std::chrono::microseconds;
+
+// Added to a cue's end, so its last word is heard out (as in a tap's plays).
+constexpr microseconds kStopTail{300'000};
+
+}  // namespace
+
+microseconds shifted(microseconds time, microseconds offset) {
+    const __int128 sum = __int128(time.count()) + offset.count();
+    const __int128 low = std::numeric_limits<qint64>::min(), high = std::numeric_limits<qint64>::max();
+    return microseconds(qint64(std::clamp(sum, low, high)));
+}
+
+microseconds offsetSeekTarget(microseconds start, microseconds offset, microseconds duration) {
+    if (offset == microseconds(0)) return start;
+    return std::clamp(shifted(start, offset), microseconds(0), std::max(duration, microseconds(0)));
+}
+
+std::optional<std::size_t> cueBeingPlayed(const std::vector<Subtitle>& cues, microseconds position,
+                                          microseconds offset) {
+    std::optional<std::size_t> ahead;
+    for (std::size_t row = 0; row < cues.size(); ++row) {
+        const microseconds start = shifted(cues[row].startTime, offset);
+        if (start <= position && position < shifted(cues[row].endTime, offset)) return row;
+        if (start > position && (!ahead || start < shifted(cues[*ahead].startTime, offset))) ahead = row;
+    }
+    return ahead;
+}
+
+microseconds stopAfterCue(const std::vector<Subtitle>& cues, std::size_t row, microseconds offset) {
+    const microseconds start = shifted(cues[row].startTime, offset);
+    microseconds stop = shifted(shifted(cues[row].endTime, offset), kStopTail);
+    if (row + 1 < cues.size()) {
+        const microseconds next = shifted(cues[row + 1].startTime, offset);
+        if (next > start && next < stop) stop = next;
+    }
+    return stop;
+}
+
+std::optional<CueStop> nextCueStop(const std::vector<Subtitle>& cues, microseconds position, microseconds offset,
+                                   std::optional<CueStop> armed) {
+    const std::optional<std::size_t> row = cueBeingPlayed(cues, position, offset);
+    if (!row) return std::nullopt;
+    if (armed && armed->row < cues.size() && position < armed->at && (*row == armed->row || *row == armed->row + 1))
+        return armed;
+    return CueStop{*row, stopAfterCue(cues, *row, offset)};
+}
+
+}  // namespace app

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "widget/subtitle.h"
+
+namespace app {
+
+// `time` moved by `offset`, held within the 64-bit range instead of wrapping around.
+std::chrono::microseconds shifted(std::chrono::microseconds time, std::chrono::microseconds offset);
+
+// The position a tap seeks to for a cue starting at `start` with the subtitle offset `offset`:
+// the start itself without an offset (the engine clamps it), else the moved start clamped to
+// 0 … `duration`.
+std::chrono::microseconds offsetSeekTarget(std::chrono::microseconds start, std::chrono::microseconds offset,
+                                           std::chrono::microseconds duration);
+
+// The row of the cue being played at `position`, the cues moved by `offset`: the first whose span
+// holds the position, else the one that starts next after it; none past the last cue.
+std::optional<std::size_t> cueBeingPlayed(const std::vector<Subtitle>& cues, std::chrono::microseconds position,
+                                          std::chrono::microseconds offset);
+
+// Where playing the cue of row `row` stops: 300 ms after its end, but never past the start of
+// the next cue when that one starts after it.
+std::chrono::microseconds stopAfterCue(const std::vector<Subtitle>& cues, std::size_t row,
+                                       std::chrono::microseconds offset);
+
+// A stop asked of the engine: for the cue of row `row`, at `at`.
+struct CueStop {
+    std::size_t row;
+    std::chrono::microseconds at;
+    bool operator==(const CueStop&) const = default;
+};
+
+// The stop to ask for while the video plays from `position`. A stop asked before and not yet
+// reached stays while the position is still in its cue or in the tail after it; otherwise (it
+// was reached, or a seek left it) the stop is the one of the cue being played.
+std::optional<CueStop> nextCueStop(const std::vector<Subtitle>& cues, std::chrono::microseconds position,
+                                   std::chrono::microseconds offset, std::optional<CueStop> armed);
+
+}  // namespace app
