@@ -31,8 +31,7 @@ struct Standby::Handoff {
 };
 
 Standby::Standby(QObject* owner, MpvRequests& requests, Listener listener, QString path, std::function<void()> changed)
-    : _owner(owner),
-      _requests(requests),
+    : _requests(requests),
       _listener(listener),
       _path(std::move(path)),
       _changed(std::move(changed)),

@@ -76,7 +76,6 @@ private:
     void landed(const Reply& reply);
     void setReady(bool ready);
 
-    QObject* _owner;
     MpvRequests& _requests;
     Listener _listener;
     QString _path;
