@@ -15,6 +15,8 @@
 
 namespace testing_support {
 
+namespace contract = tessa::channels::video_engine;
+
 class FakeVideoEngine {
 public:
     struct Player {
@@ -47,10 +49,10 @@ public:
 
     FakeVideoEngine() {
         tessa::ChannelRegistry::instance().setHandler(
-            tessa::channels::video_engine::kName,
+            contract::kName,
             [this](const tessa::MethodCall& call, const tessa::MethodResult& result) { handle(call, result); });
     }
-    ~FakeVideoEngine() { tessa::ChannelRegistry::instance().setHandler(tessa::channels::video_engine::kName, {}); }
+    ~FakeVideoEngine() { tessa::ChannelRegistry::instance().setHandler(contract::kName, {}); }
 
     qint64 lastId() const { return _nextId - 1; }
     Player& player(qint64 id) { return players[id]; }
@@ -103,53 +105,53 @@ public:
 
 private:
     QVariantMap value(const Player& p) {
-        return {{QStringLiteral("playerId"), p.id},       {QStringLiteral("seq"), ++_seq},
-                {QStringLiteral("duration"), p.duration}, {QStringLiteral("position"), p.position},
-                {QStringLiteral("isPlaying"), p.playing}, {QStringLiteral("isInitialized"), p.initialized},
-                {QStringLiteral("width"), p.width},       {QStringLiteral("height"), p.height}};
+        return {{contract::key::kPlayerId, p.id},       {contract::key::kSeq, ++_seq},
+                {contract::key::kDuration, p.duration}, {contract::key::kPosition, p.position},
+                {contract::key::kIsPlaying, p.playing}, {contract::key::kIsInitialized, p.initialized},
+                {contract::key::kWidth, p.width},       {contract::key::kHeight, p.height}};
     }
-    void send(qint64 id) { tessa::EventSink(tessa::channels::video_engine::kEvents).send(value(player(id))); }
+    void send(qint64 id) { tessa::EventSink(contract::kEvents).send(value(player(id))); }
 
     void handle(const tessa::MethodCall& call, const tessa::MethodResult& result) {
         const QVariantMap args = call.arguments.toMap();
-        const qint64 id = args.value(QStringLiteral("playerId")).toLongLong();
-        if (call.method == QLatin1String("create")) {
+        const qint64 id = args.value(contract::key::kPlayerId).toLongLong();
+        if (call.method == contract::method::kCreate) {
             Player p;
             p.id = _nextId++;
-            p.path = args.value(QStringLiteral("path")).toString();
+            p.path = args.value(contract::key::kPath).toString();
             players.insert(p.id, p);
             calls << QStringLiteral("create %1").arg(p.id);
             const qint64 texture =
                 tessa::TextureRegistry::instance().registerTexture(std::make_shared<tessa::Texture>());
-            result.success(QVariantMap{{QStringLiteral("playerId"), p.id}, {QStringLiteral("textureId"), texture}});
+            result.success(QVariantMap{{contract::key::kPlayerId, p.id}, {contract::key::kTextureId, texture}});
             return;
         }
         calls << call.method + QStringLiteral(" %1").arg(id);
         Player& p = player(id);
-        if (call.method == QLatin1String("initialize")) {
+        if (call.method == contract::method::kInitialize) {
             p.heldInitialize = result;
             if (!slowPaths.contains(p.path)) releaseInitialize(id);
-        } else if (call.method == QLatin1String("play")) {
+        } else if (call.method == contract::method::kPlay) {
             if (p.initialized) {
                 if (p.position >= p.duration) p.position = 0;  // from the end it starts at zero
                 p.playing = true;
             }
             result.success(value(p));
-        } else if (call.method == QLatin1String("pause")) {
+        } else if (call.method == contract::method::kPause) {
             p.playing = false;
             result.success(value(p));
-        } else if (call.method == QLatin1String("seekTo")) {
+        } else if (call.method == contract::method::kSeekTo) {
             p.heldSeek = result;
-            p.heldSeekTarget = std::clamp<qint64>(args.value(QStringLiteral("position")).toLongLong(), 0, p.duration);
+            p.heldSeekTarget = std::clamp<qint64>(args.value(contract::key::kPosition).toLongLong(), 0, p.duration);
             if (!holdSeeks) releaseSeek(id);
-        } else if (call.method == tessa::channels::video_engine::method::kSetSpeed) {
-            p.speed = args.value(tessa::channels::video_engine::key::kSpeed).toDouble();
+        } else if (call.method == contract::method::kSetSpeed) {
+            p.speed = args.value(contract::key::kSpeed).toDouble();
             result.success(value(p));
-        } else if (call.method == tessa::channels::video_engine::method::kStopAt) {
-            const qint64 at = args.value(tessa::channels::video_engine::key::kPosition).toLongLong();
+        } else if (call.method == contract::method::kStopAt) {
+            const qint64 at = args.value(contract::key::kPosition).toLongLong();
             p.stopAt = at < 0 ? std::nullopt : std::optional<qint64>(at);
             result.success(value(p));
-        } else if (call.method == QLatin1String("dispose")) {
+        } else if (call.method == contract::method::kDispose) {
             disposed.insert(id);
             result.success();
         } else {
