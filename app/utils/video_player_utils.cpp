@@ -128,6 +128,7 @@ void VideoPlayerUtils::_resetController() {
     _url.clear();
     _state = VideoPlayerState::stopped;
     _seeksInFlight = 0;
+    _stopAt.reset();
 }
 
 void VideoPlayerUtils::_releasePlayer() {
@@ -170,6 +171,12 @@ void VideoPlayerUtils::_positionListener() {
     const auto end = _player->value().duration;
     if ((_position == _duration || _position == end) && _state != VideoPlayerState::completed)
         _updatePlayerState(VideoPlayerState::completed);
+    // The engine paused at the stop it was given. Checked against the stop, so that the pause
+    // the engine reports just before the end of the video stays part of its completion.
+    if (_stopAt && _position >= *_stopAt && !_player->value().isPlaying) {
+        _stopAt.reset();
+        if (_state == VideoPlayerState::playing) _updatePlayerState(VideoPlayerState::paused);
+    }
     const int seconds = int(_position.count() / 1000000);
     if (seconds == _lastSecond) return;
     _lastSecond = seconds;
@@ -244,6 +251,7 @@ QCoro::Task<> VideoPlayerUtils::pauseAt(std::optional<std::chrono::microseconds>
 QCoro::Task<> VideoPlayerUtils::_pauseAt(std::optional<std::chrono::microseconds> position) {
     const std::shared_ptr<VideoEngine> player = _player;
     if (!player || !player->value().isInitialized) co_return;
+    _stopAt = position;
     co_await player->stopAt(position);
 }
 
@@ -289,6 +297,7 @@ void VideoPlayerUtils::dispose() {
     self._lastSecond = 0;
     self._aspectRatio = 1.0;
     self._seeksInFlight = 0;
+    self._stopAt.reset();
     // The dropped instance is also detached and released, so that no engine core outlives it.
     if (self._player) {
         self._player->removeListener(self._positionListenerId);

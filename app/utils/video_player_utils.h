@@ -113,6 +113,9 @@ private:
     // The controller's own seeks in flight: overlapping seeks (a repeat's and a slider's) each
     // hold position reports back until the last of them completes.
     int _seeksInFlight = 0;
+    // Where the engine was asked to pause by itself: the pause reaches the controller only as
+    // the engine's report, not as the answer to a call of its own.
+    std::optional<std::chrono::microseconds> _stopAt;
     // Records are shared with the notification under way, which calls only those still pooled.
     std::vector<std::shared_ptr<ListenerInitializeModel>> _initializedPool;
     std::vector<std::shared_ptr<ListenerStateModel>> _statusPool;

@@ -11,6 +11,7 @@
 
 #include "e2e_harness.h"
 #include "end_to_end_test.h"
+#include "colour_video.h"
 #include "player_page.h"
 #include "video/test_videos.h"
 
@@ -19,32 +20,6 @@ namespace {
 using e2e::PageGeometry;
 
 const QString kHost = QStringLiteral(TESSA_BIN_DIR "/TessaHost");
-
-// A 10-s video whose picture is one flat colour per second: second k has red 30 + 60 × (k mod 4)
-// and green 30 + 60 × ⌊k / 4⌋, so the second shown can be read back from the screen.
-QString makeColourVideo(const QString& folder) {
-    return testing_support::runFfmpeg(
-        "-f lavfi -i color=c=black:s=320x180:r=25:d=10 -f lavfi -i sine=frequency=440:duration=10 "
-        "-vf geq=r='30+60*mod(floor(T),4)':g='30+60*floor(floor(T)/4)':b='128' "
-        "-c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -c:a aac -shortest -f mp4",
-        folder + QStringLiteral("/Lesson 2.MP4"));
-}
-
-// The second of the video whose colour the middle of `image` shows, or -1.
-int secondShown(const QImage& image) {
-    if (image.isNull()) return -1;
-    const QColor c = image.pixelColor(image.width() * 3 / 4, image.height() / 2);
-    int best = -1;
-    int bestDistance = 40 * 40 * 2;  // farther than this from every second's colour: none
-    for (int k = 0; k < 10; ++k) {
-        const int dr = c.red() - (30 + 60 * (k % 4)), dg = c.green() - (30 + 60 * (k / 4));
-        if (dr * dr + dg * dg < bestDistance) {
-            bestDistance = dr * dr + dg * dg;
-            best = k;
-        }
-    }
-    return best;
-}
 
 // Cue 2 runs from 2.0 s to 3.5 s: each play shows second 2, then second 3 (up to 3.8 s).
 QByteArray lessonSrt() {
@@ -70,7 +45,7 @@ protected:
 };
 
 TEST_P(CuesEndToEnd, ClickACueLocateItAndDeleteTheRecord) {
-    const QString video = makeColourVideo(media.path());
+    const QString video = e2e::makeColourVideo(media.path(), QStringLiteral("Lesson 2.MP4"));
     ASSERT_FALSE(video.isEmpty()) << "ffmpeg failed";
     const QString srt = testing_support::writeFile(media.filePath("Lesson 2.srt"), lessonSrt());
 
@@ -99,7 +74,7 @@ TEST_P(CuesEndToEnd, ClickACueLocateItAndDeleteTheRecord) {
     e2e::waitFor(
         [&] {
             const QImage now = host.grab(watched);
-            const int second = secondShown(now);
+            const int second = e2e::secondShown(now);
             if (seconds.empty() || seconds.back() != second) seconds.push_back(second);
             unchanged = now == last ? unchanged + 1 : 0;
             last = now;

@@ -234,10 +234,10 @@ bool HostSession::waitForWindowGone(const QString& window, int timeoutMs) const 
     return waitFor([&] { return !visibleWindows().contains(window); }, timeoutMs, 50);
 }
 
-void HostSession::click(QPoint inWindow) const {
+void HostSession::click(QPoint inWindow, int button) const {
     const QPoint at = windowGeometry().topLeft() + inWindow;
     xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-             QStringLiteral("1")});
+             QString::number(button)});
 }
 
 void HostSession::pressMouse(QPoint inWindow) const {

@@ -78,7 +78,8 @@ public:
     bool waitForWindowGone(const QString& window, int timeoutMs = 5000) const;
 
     // Input, in logical pixels relative to the main window's top-left corner.
-    void click(QPoint inWindow) const;
+    // Button 1 is the left button, 3 the right one.
+    void click(QPoint inWindow, int button = 1) const;
     void pressMouse(QPoint inWindow) const;
     void releaseMouse() const;
     // Gives a window the keyboard focus (there is no window manager to do it).

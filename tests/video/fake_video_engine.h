@@ -70,6 +70,15 @@ public:
         p.position = p.duration;
         send(id);
     }
+    // Playback reached the stop it was given: the engine pauses there by itself.
+    void reachStop(qint64 id) {
+        Player& p = player(id);
+        if (!p.stopAt) return;
+        p.position = *p.stopAt;
+        p.stopAt.reset();
+        p.playing = false;
+        send(id);
+    }
     void releaseInitialize(qint64 id) {
         Player& p = player(id);
         if (!p.heldInitialize) return;

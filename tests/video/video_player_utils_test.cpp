@@ -228,6 +228,26 @@ TEST_F(ControllerTest, PauseAndResumeFollowTheEnginesOwnFlag) {
     EXPECT_TRUE(engine.player(id).playing);
 }
 
+// A pause the engine makes at a stop is the controller's state too, heard once; the pause the
+// engine reports just before the end stays part of the completion.
+TEST_F(ControllerTest, ThePauseAtAStopIsReportedAndTheEndStaysACompletion) {
+    const qint64 id = openOk();
+    finish(VideoPlayerUtils::pauseAt(3s));
+    engine.reachStop(id);
+    engine.report(id, 3'000'000);
+    settle();
+    EXPECT_EQ(VideoPlayerUtils::state(), VideoPlayerState::paused);
+    EXPECT_EQ(states, (std::vector<VideoPlayerState>{VideoPlayerState::playing, VideoPlayerState::paused}));
+
+    finish(VideoPlayerUtils::playerHandle(VideoPlayerUtils::url()));
+    finish(VideoPlayerUtils::pauseAt(5s));
+    finish(VideoPlayerUtils::pauseAt(std::nullopt));  // cleared: the end is no stop
+    engine.reachEnd(id);
+    settle();
+    EXPECT_EQ(states, (std::vector<VideoPlayerState>{VideoPlayerState::playing, VideoPlayerState::paused,
+                                                     VideoPlayerState::playing, VideoPlayerState::completed}));
+}
+
 TEST_F(ControllerTest, RemovingByKeyRemovesEveryRecordOfThatKeyOnly) {
     std::vector<int> heardByB;
     VideoPlayerUtils::positionListener(&keyB, [&](int s) { heardByB.push_back(s); });
