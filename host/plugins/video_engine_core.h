@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <limits>
 #include <memory>
 
 namespace host {
@@ -37,14 +38,18 @@ inline constexpr const char* kVideoEngineLibrary = "libtessa_video_engine_mpv.so
 
 // What the engine library holds right now, for tests and benchmarks: mpv cores alive (active and
 // standby, including those still being destroyed), standby cores ready at their target, the
-// seeks answered by a standby core so far, and the playback speed mpv reported last for an
-// active and for a standby core (0 before any report).
+// seeks answered by a standby core so far, the playback speed mpv reported last for an active
+// and for a standby core (0 before any report), and for an active core the difference between
+// sound and picture mpv reported last (avsync, seconds) and the sound's position when it last
+// paused (audio-pts, seconds); NaN before any, or without sound.
 struct VideoEngineFigures {
     int liveCores = 0;
     int readyStandbys = 0;
     qint64 swaps = 0;
     double activeSpeed = 0;
     double standbySpeed = 0;
+    double activeAvsync = std::numeric_limits<double>::quiet_NaN();
+    double audioAtPause = std::numeric_limits<double>::quiet_NaN();
 };
 using ReadVideoEngineFigures = void (*)(VideoEngineFigures* figures);
 inline constexpr const char* kReadVideoEngineFigures = "tessa_video_engine_figures";

@@ -12,7 +12,7 @@ namespace host::mpv {
 
 namespace {
 std::atomic<int> liveCores{0};
-constexpr Property kProperties[] = {kTimePos, kPause, kDuration, kEofReached, kVideoParams, kSpeed};
+constexpr Property kProperties[] = {kTimePos, kPause, kDuration, kEofReached, kVideoParams, kSpeed, kAvsync};
 }  // namespace
 
 std::unique_ptr<MpvCore> MpvCore::make(bool muted, QString* error) {
@@ -57,6 +57,8 @@ void MpvCore::attach(const Listener& listener) {
     mpv_observe_property(_handle, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
     mpv_observe_property(_handle, kVideoParams, "video-params", MPV_FORMAT_NODE);
     mpv_observe_property(_handle, kSpeed, "speed", MPV_FORMAT_DOUBLE);
+    // Only for the engine's figures: how far mpv finds the picture from the sound, each frame.
+    mpv_observe_property(_handle, kAvsync, "avsync", MPV_FORMAT_DOUBLE);
     mpv_set_wakeup_callback(_handle, listener.wakeup, listener.context);
     mpv_render_context_set_update_callback(_render, listener.update, listener.context);
     _attached = true;

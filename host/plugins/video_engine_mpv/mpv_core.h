@@ -11,7 +11,7 @@ struct mpv_render_context;
 namespace host::mpv {
 
 // One reply_userdata value per observed property; requests count from 1000, above them all.
-enum Property : quint64 { kTimePos = 1, kPause, kDuration, kEofReached, kVideoParams, kSpeed };
+enum Property : quint64 { kTimePos = 1, kPause, kDuration, kEofReached, kVideoParams, kSpeed, kAvsync };
 
 // Who hears a core: mpv calls both from its own threads, so each must only queue a call to the
 // thread that owns the core.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 #include "mpv_time.h"
 
@@ -36,6 +37,10 @@ constexpr double kFastest = 4;
 
 // The speed mpv reported last for an active core, for the engine's figures.
 std::atomic<double> reportedSpeed{0};
+// For the engine's figures: the A/V difference mpv reported last for an active core, and where
+// its sound stood when it last paused (NaN while there is none).
+std::atomic<double> reportedAvsync{std::numeric_limits<double>::quiet_NaN()};
+std::atomic<double> audioAtPause{std::numeric_limits<double>::quiet_NaN()};
 
 void onWakeup(void* context) {
     QMetaObject::invokeMethod(static_cast<VideoEngineInstance*>(context), &VideoEngineInstance::drainEvents,
@@ -405,6 +410,11 @@ void VideoEngineInstance::handlePropertyChange(quint64 property, const void* dat
             // Held for the standby: like a seek, not a pause.
             if (!available || !_initialized || !_parked.empty()) return;
             const bool playing = !*static_cast<const int*>(data);
+            // For the figures: audio-pts is final only once paused, and observing it would lag.
+            if (!playing)
+                _requests.getProperty(_core->handle(), "audio-pts", MPV_FORMAT_DOUBLE, [](const mpv::Reply& reply) {
+                    audioAtPause = reply.number() ? *reply.number() : std::numeric_limits<double>::quiet_NaN();
+                });
             if (playing == _playing) return;
             _playing = playing && !_atEnd;
             sendValue();
@@ -427,6 +437,9 @@ void VideoEngineInstance::handlePropertyChange(quint64 property, const void* dat
             return;
         case mpv::kSpeed:
             if (available) reportedSpeed = *static_cast<const double*>(data);
+            return;
+        case mpv::kAvsync:
+            reportedAvsync = available ? *static_cast<const double*>(data) : std::numeric_limits<double>::quiet_NaN();
             return;
     }
 }
@@ -627,4 +640,6 @@ extern "C" Q_DECL_EXPORT void tessa_video_engine_figures(host::VideoEngineFigure
     figures->swaps = host::mpv::Standby::swaps();
     figures->activeSpeed = host::reportedSpeed;
     figures->standbySpeed = host::mpv::Standby::speed();
+    figures->activeAvsync = host::reportedAvsync;
+    figures->audioAtPause = host::audioAtPause;
 }
