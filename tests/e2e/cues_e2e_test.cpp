@@ -9,9 +9,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "colour_video.h"
 #include "e2e_harness.h"
 #include "end_to_end_test.h"
-#include "colour_video.h"
 #include "player_page.h"
 #include "video/test_videos.h"
 

@@ -102,7 +102,8 @@ std::string text(const std::vector<int>& seconds) {
 
 // The thin light-blue bar at the left edge of a row marks the cue being played.
 bool rowMarked(const e2e::HostSession& host, const PageGeometry& page, int row) {
-    const QColor c = host.grab(QRect(page.cueRow(row).left() + 1, page.cueRow(row).center().y(), 1, 1)).pixelColor(0, 0);
+    const QColor c =
+        host.grab(QRect(page.cueRow(row).left() + 1, page.cueRow(row).center().y(), 1, 1)).pixelColor(0, 0);
     return std::abs(c.red() - 0x03) < 16 && std::abs(c.green() - 0xA9) < 16 && std::abs(c.blue() - 0xF4) < 16;
 }
 
