@@ -1,31 +1,17 @@
 #include "widget/file_sheet_content.h"
 
-#include <toolkit/close_button.h>
 #include <toolkit/colors.h>
 #include <toolkit/display_settings.h>
 #include <toolkit/flat_button.h>
 #include <toolkit/navigator.h>
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "widget/sheet_header.h"
+
 namespace app {
-
-namespace {
-
-QLabel* blackText(const QString& text, const QFont& font) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, toolkit::colors::black);
-    label->setPalette(palette);
-    return label;
-}
-
-}  // namespace
 
 FileSheetContent::FileSheetContent(QStringList options, OnSelected onSelected, QWidget* parent)
     : QWidget(parent), options(std::move(options)), onSelected(std::move(onSelected)) {
@@ -34,28 +20,10 @@ FileSheetContent::FileSheetContent(QStringList options, OnSelected onSelected, Q
     column->setSpacing(0);
 
     // The header: title, two spaces, hint, and the close cross at the right end.
-    auto* header = new QHBoxLayout();
-    header->setContentsMargins(16, 16, 16, 16);
-    header->setSpacing(0);
-    header->addWidget(blackText(QStringLiteral("导入文件"), toolkit::pixelFont(16, QFont::Bold)), 0, Qt::AlignVCenter);
-    header->addWidget(blackText(QStringLiteral("  "), toolkit::pixelFont(16)), 0, Qt::AlignVCenter);
-    header->addWidget(blackText(QStringLiteral("建议先导入视频"), toolkit::pixelFont(12)), 0, Qt::AlignVCenter);
-    header->addStretch(1);
-    auto* close = new toolkit::CloseButton(24, toolkit::colors::black, this);
-    _closeButton = close;
-    connect(close, &QAbstractButton::clicked, this, [this] {
-        if (toolkit::Route* route = toolkit::Route::of(this)) route->close();
-    });
-    header->addWidget(_closeButton, 0, Qt::AlignVCenter);
-    column->addLayout(header);
-
-    auto* divider = new QWidget(this);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette dividerPalette = divider->palette();
-    dividerPalette.setColor(QPalette::Window, QColor(0, 0, 0, 0x1F));
-    divider->setPalette(dividerPalette);
-    column->addWidget(divider);
+    _closeButton = addSheetHeader(this, column,
+                                  {sheetText(QStringLiteral("导入文件"), toolkit::pixelFont(16, QFont::Bold)),
+                                   sheetText(QStringLiteral("  "), toolkit::pixelFont(16)),
+                                   sheetText(QStringLiteral("建议先导入视频"), toolkit::pixelFont(12))});
 
     // The rows fill the rest, each option's text centred.
     for (const QString& option : this->options) {

@@ -1,15 +1,15 @@
 #include "widget/study_settings_sheet.h"
 
-#include <toolkit/close_button.h>
 #include <toolkit/colors.h>
 #include <toolkit/display_settings.h>
 #include <toolkit/flat_button.h>
-#include <toolkit/navigator.h>
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <algorithm>
+
+#include "widget/sheet_header.h"
 
 namespace app {
 
@@ -17,16 +17,6 @@ namespace {
 
 constexpr int kStepButtonWidth = 44;
 constexpr int kValueWidth = 96;
-
-QLabel* blackText(const QString& text, const QFont& font) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, toolkit::colors::black);
-    label->setPalette(palette);
-    return label;
-}
 
 toolkit::FlatButton* rowButton(const QString& text, QWidget* parent) {
     auto* button = new toolkit::FlatButton(text, parent);
@@ -72,25 +62,8 @@ StudySettingsSheet::StudySettingsSheet(StudySettings settings, OnChanged onChang
     column->setSpacing(0);
 
     // The header: the title and the close cross at the right end, as in the import sheet.
-    auto* header = new QHBoxLayout();
-    header->setContentsMargins(16, 16, 16, 16);
-    header->addWidget(blackText(QStringLiteral("学习设置"), toolkit::pixelFont(16, QFont::Bold)), 0, Qt::AlignVCenter);
-    header->addStretch(1);
-    auto* close = new toolkit::CloseButton(24, toolkit::colors::black, this);
-    _closeButton = close;
-    connect(close, &QAbstractButton::clicked, this, [this] {
-        if (toolkit::Route* route = toolkit::Route::of(this)) route->close();
-    });
-    header->addWidget(close, 0, Qt::AlignVCenter);
-    column->addLayout(header);
-
-    auto* divider = new QWidget(this);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette dividerPalette = divider->palette();
-    dividerPalette.setColor(QPalette::Window, QColor(0, 0, 0, 0x1F));
-    divider->setPalette(dividerPalette);
-    column->addWidget(divider);
+    _closeButton =
+        addSheetHeader(this, column, {sheetText(QStringLiteral("学习设置"), toolkit::pixelFont(16, QFont::Bold))});
 
     const std::array<QString, rowCount> titles{QStringLiteral("每次点击播放"), QStringLiteral("遍间暂停"),
                                                QStringLiteral("播放速度"), QStringLiteral("慢放"),
@@ -99,7 +72,7 @@ StudySettingsSheet::StudySettingsSheet(StudySettings settings, OnChanged onChang
         const auto row = Row(index);
         auto* line = new QHBoxLayout();
         line->setContentsMargins(16, 0, 16, 0);
-        line->addWidget(blackText(titles[index], toolkit::pixelFont(16)), 0, Qt::AlignVCenter);
+        line->addWidget(sheetText(titles[index], toolkit::pixelFont(16)), 0, Qt::AlignVCenter);
         line->addStretch(1);
         if (isSwitch(row)) {
             auto* toggle = rowButton(valueText(row), this);
@@ -112,7 +85,7 @@ StudySettingsSheet::StudySettingsSheet(StudySettings settings, OnChanged onChang
             auto* more = rowButton(QStringLiteral("+"), this);
             less->setFixedWidth(kStepButtonWidth);
             more->setFixedWidth(kStepButtonWidth);
-            auto* value = blackText(valueText(row), toolkit::pixelFont(16));
+            auto* value = sheetText(valueText(row), toolkit::pixelFont(16));
             value->setAlignment(Qt::AlignCenter);
             value->setFixedWidth(kValueWidth);
             connect(less, &QAbstractButton::clicked, this, [this, row] { change(row, -1); });
