@@ -32,13 +32,25 @@ QCoro::Task<StudySettings> StudySettings::load() {
     co_return settings;
 }
 
-QCoro::Task<> StudySettings::save() const {
-    co_await ZelPreferenceDBManager::saveData(study_setting_keys::playsPerTap, qint64(playsPerTap));
-    co_await ZelPreferenceDBManager::saveData(study_setting_keys::pauseBetweenMs, qint64(pauseBetweenPlays.count()));
-    co_await ZelPreferenceDBManager::saveData(study_setting_keys::speedPercent, qint64(speedPercent));
+namespace {
+
+// Takes its own copy: the settings a caller saves may be gone before the last write is done.
+QCoro::Task<> store(const StudySettings settings) {
+    using SlowPlays = StudySettings::SlowPlays;
+    co_await ZelPreferenceDBManager::saveData(study_setting_keys::playsPerTap, qint64(settings.playsPerTap));
+    co_await ZelPreferenceDBManager::saveData(study_setting_keys::pauseBetweenMs,
+                                              qint64(settings.pauseBetweenPlays.count()));
+    co_await ZelPreferenceDBManager::saveData(study_setting_keys::speedPercent, qint64(settings.speedPercent));
     co_await ZelPreferenceDBManager::saveData(study_setting_keys::slowEveryPlay,
-                                              qint64(slowPlays == SlowPlays::everyPlay ? 1 : 0));
-    co_await ZelPreferenceDBManager::saveData(study_setting_keys::stopAtEveryCue, qint64(stopAtEveryCue ? 1 : 0));
+                                              qint64(settings.slowPlays == SlowPlays::everyPlay ? 1 : 0));
+    co_await ZelPreferenceDBManager::saveData(study_setting_keys::stopAtEveryCue,
+                                              qint64(settings.stopAtEveryCue ? 1 : 0));
+}
+
+}  // namespace
+
+QCoro::Task<> StudySettings::save() const {
+    return store(*this);
 }
 
 }  // namespace app

@@ -31,7 +31,8 @@ struct StudySettings {
     // The settings in the store; each one missing, of the wrong kind or out of range is its
     // default, and nothing stored is changed by reading.
     static QCoro::Task<StudySettings> load();
-    // Stores every setting (not waited for by callers that only change one).
+    // Stores every setting (not waited for by callers that only change one). It works on a copy:
+    // the caller's settings may go at once.
     QCoro::Task<> save() const;
 
     // A stored value as a setting: `fallback` unless it is an integer within [low, high] on
