@@ -187,7 +187,7 @@ TEST_F(PageVideoArea, AClickOnAHiddenControlIsATapOnTheVideo) {
     ASSERT_EQ(VideoPlayerUtils::state(), app::VideoPlayerState::playing);
     auto* layer = page.layer()->state();
     const auto [top, lock, bottom] = page.overlay();
-    ASSERT_TRUE(runUntil([&] { return bottom->slider()->_thumbImage.has_value(); }, 3000));
+    ASSERT_TRUE(runUntil([slider = bottom->slider()] { return slider->_thumbImage.has_value(); }, 3000));
     const std::pair<const char*, QWidget*> controls[] = {{"padlock", lock->button()},
                                                          {"play button", bottom->playButton()},
                                                          {"slider", bottom->slider()->slider()},
@@ -215,7 +215,7 @@ TEST_F(PageVideoArea, WhileLockedOnlyThePadlockTakesClicks) {
     openVideo(QStringLiteral("/videos/a.MP4"));
     auto* layer = page.layer()->state();
     const auto [top, lock, bottom] = page.overlay();
-    ASSERT_TRUE(runUntil([&] { return bottom->slider()->_thumbImage.has_value(); }, 3000));
+    ASSERT_TRUE(runUntil([slider = bottom->slider()] { return slider->_thumbImage.has_value(); }, 3000));
 
     clickOn(page, lock->button());
     ASSERT_TRUE(app::lockState);

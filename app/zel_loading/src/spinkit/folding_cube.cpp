@@ -63,7 +63,7 @@ SpinKitFoldingCube::SpinKitFoldingCube(QColor color, double size, SpinKitDuratio
         timer->setSingleShot(true);
         timer->setTimerType(Qt::PreciseTimer);  // the stagger is the look: keep it exact
         timer->setInterval(_delay * k++);
-        QObject::connect(timer, &QTimer::timeout, this, [controller] { controller->forward(0.0); });
+        QObject::connect(timer, &QTimer::timeout, this, [c = controller] { c->forward(0.0); });
     }
     _controller1->addStatusListener([this](toolkit::AnimationStatus status) {
         if (status == toolkit::AnimationStatus::completed) startStep();
