@@ -196,6 +196,20 @@ TEST_F(StudyModes, ANewTapOnASlowedRepeatStartsAtNormalSpeed) {
     EXPECT_EQ(engine.player(id).speed, 1.0);
 }
 
+// Settings changed while a repeat runs are the next tap's: the running one keeps those it started with.
+TEST_F(StudyModes, ARunningRepeatKeepsTheSettingsItStartedWith) {
+    await(plays(3, 0, 100).save());
+    engine.calls.clear();
+    tap(cues[0]);
+    ASSERT_TRUE(runUntil([&] { return engine.count(kSeek) == 1; }));
+    await(plays(1, 0, 50).save());
+    ASSERT_TRUE(runUntil([&] { return !page->cueRepeat().cue().has_value(); }, 10'000));
+    drainEvents();
+    EXPECT_EQ(engine.count(kSeek), 3);
+    EXPECT_EQ(engine.count(kSpeed), 0);
+    EXPECT_EQ(page->cueRepeat().playsDone(), 3);
+}
+
 // The offset keys ----------------------------------------------------------------------------
 
 struct OffsetCase {
