@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <cstdlib>
 
 #include "video/test_videos.h"
 
@@ -33,6 +34,14 @@ inline int secondShown(const QImage& image) {
         }
     }
     return best;
+}
+
+// Whether `image` shows the video at all: its blue is 128 in every second, unlike the page
+// around it, black by night and white by day.
+inline bool colourVideoShown(const QImage& image) {
+    if (image.isNull()) return false;
+    const QColor c = image.pixelColor(image.width() * 3 / 4, image.height() / 2);
+    return std::abs(c.blue() - 128) < 30 && secondShown(image) >= 0;
 }
 
 }  // namespace e2e

@@ -221,17 +221,22 @@ TEST_P(StudyEndToEnd, TheOffsetMovesWhereATapLands) {
     ASSERT_TRUE(host.start()) << host.failure().toStdString();
     const PageGeometry page{host.windowGeometry().size()};
     const QRect watched = watchedArea(page);
-    // The restored video plays to its end first.
-    const auto atTheEnd = [&](e2e::HostSession& on) {
-        return e2e::waitFor([&] { return e2e::secondShown(on.grab(watched)) == 9; }, 20000);
+    // The restored video plays from its start: Space pauses it there, once its picture shows.
+    const auto pausedAtTheStart = [&](e2e::HostSession& on) {
+        if (!e2e::waitFor([&] { return e2e::colourVideoShown(on.grab(watched)); }, 20000)) return false;
+        on.focus(on.windowId());
+        on.key(QStringLiteral("space"));
+        secondsUntilStill(on, watched, 0);
+        return true;
     };
-    ASSERT_TRUE(atTheEnd(host));
+    ASSERT_TRUE(pausedAtTheStart(host));
 
     const auto tapCue2 = [&](e2e::HostSession& on) {
+        const int before = e2e::secondShown(on.grab(watched));
         on.click(page.cueRow(1).center());
         std::vector<int> seconds = secondsUntilStill(on, watched, 600);
         // What was shown before the tap's seek landed is not the tap's.
-        if (seconds.size() > 1 && seconds.front() == 9) seconds.erase(seconds.begin());
+        if (seconds.size() > 1 && seconds.front() == before) seconds.erase(seconds.begin());
         return seconds;
     };
     std::vector<int> seconds = tapCue2(host);
@@ -252,7 +257,7 @@ TEST_P(StudyEndToEnd, TheOffsetMovesWhereATapLands) {
     // The offset stays with the video after a restart; the reset key takes it back.
     e2e::HostSession again(display, home.path(), kHost, localHour());
     ASSERT_TRUE(again.start()) << again.failure().toStdString();
-    ASSERT_TRUE(atTheEnd(again));
+    ASSERT_TRUE(pausedAtTheStart(again));
     seconds = tapCue2(again);
     EXPECT_EQ(seconds.back(), 3) << "after the restart: " << text(seconds);
     again.focus(again.windowId());
