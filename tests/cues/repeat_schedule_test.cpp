@@ -7,6 +7,8 @@
 #include <limits>
 #include <ostream>
 
+#include "study_settings_for.h"
+
 namespace app {
 
 // For the failure messages: "seek@400ms/1".
@@ -23,6 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 using app::RepeatStep;
 using app::StudySettings;
+using cue_testing::studySettings;
 using Kind = RepeatStep::Kind;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
@@ -38,16 +41,6 @@ RepeatStep resume(qint64 at, int play) {
 }
 RepeatStep speed(qint64 at, int play, double value) {
     return {Kind::speed, milliseconds(at), play, value};
-}
-
-StudySettings settings(int plays, qint64 pauseMs = 0, int speedPercent = 100,
-                       StudySettings::SlowPlays slow = StudySettings::SlowPlays::firstOnly) {
-    StudySettings s;
-    s.playsPerTap = plays;
-    s.pauseBetweenPlays = milliseconds(pauseMs);
-    s.speedPercent = speedPercent;
-    s.slowPlays = slow;
-    return s;
 }
 
 constexpr qint64 kMin = std::numeric_limits<qint64>::min();
@@ -81,49 +74,49 @@ INSTANTIATE_TEST_SUITE_P(
                      2'100'000,
                      StudySettings{},
                      {seek(0, 0), seek(400, 1), seek(800, 2), pause(1200, 3)}},
-        ScheduleCase{"onePlay", 2'000'000, 2'100'000, settings(1), {seek(0, 0), pause(400, 1)}},
+        ScheduleCase{"onePlay", 2'000'000, 2'100'000, studySettings(1), {seek(0, 0), pause(400, 1)}},
         ScheduleCase{"tenPlays",
                      2'000'000,
                      2'100'000,
-                     settings(10),
+                     studySettings(10),
                      {seek(0, 0), seek(400, 1), seek(800, 2), seek(1200, 3), seek(1600, 4), seek(2000, 5),
                       seek(2400, 6), seek(2800, 7), seek(3200, 8), seek(3600, 9), pause(4000, 10)}},
         // Where the plain loop seeks again, the video pauses, waits, seeks and plays on.
         ScheduleCase{"pauseBetweenPlays",
                      2'000'000,
                      2'100'000,
-                     settings(3, 500),
+                     studySettings(3, 500),
                      {seek(0, 0), pause(400, 1), seek(900, 1), resume(900, 1), pause(1300, 2), seek(1800, 2),
                       resume(1800, 2), pause(2200, 3)}},
-        ScheduleCase{"longestPauseOnePlay", 2'000'000, 2'100'000, settings(1, 3000), {seek(0, 0), pause(400, 1)}},
+        ScheduleCase{"longestPauseOnePlay", 2'000'000, 2'100'000, studySettings(1, 3000), {seek(0, 0), pause(400, 1)}},
         // Slowed: the speed is set before the seek of a play whose speed differs, and back to 1
         // at the end.
         ScheduleCase{"halfSpeedFirstPlayOnly",
                      2'000'000,
                      2'100'000,
-                     settings(3, 0, 50),
+                     studySettings(3, 0, 50),
                      {speed(0, 0, 0.5), seek(0, 0), speed(500, 1, 1.0), seek(500, 1), seek(900, 2), pause(1300, 3)}},
         ScheduleCase{"halfSpeedEveryPlay",
                      2'000'000,
                      2'100'000,
-                     settings(2, 0, 50, kEvery),
+                     studySettings(2, 0, 50, kEvery),
                      {speed(0, 0, 0.5), seek(0, 0), seek(500, 1), pause(1000, 2), speed(1000, 2, 1.0)}},
         ScheduleCase{"halfSpeedOnePlay",
                      2'000'000,
                      2'100'000,
-                     settings(1, 0, 50),
+                     studySettings(1, 0, 50),
                      {speed(0, 0, 0.5), seek(0, 0), pause(500, 1), speed(500, 1, 1.0)}},
         // 300 ms at 0.75× lasts 400 ms: waits of 700 ms, then 600 ms at normal speed.
         ScheduleCase{"threeQuarterSpeedWithAPause",
                      1'000'000,
                      1'300'000,
-                     settings(2, 1000, 75),
+                     studySettings(2, 1000, 75),
                      {speed(0, 0, 0.75), seek(0, 0), pause(700, 1), speed(1700, 1, 1.0), seek(1700, 1), resume(1700, 1),
                       pause(2300, 2)}},
         ScheduleCase{"everyPlayAtNormalSpeed",
                      2'000'000,
                      2'100'000,
-                     settings(2, 0, 100, kEvery),
+                     studySettings(2, 0, 100, kEvery),
                      {seek(0, 0), seek(400, 1), pause(800, 2)}},
         // Broken cue times: waits of zero, or clamped to a day, whatever the speed.
         ScheduleCase{"endsLongBeforeStart",
@@ -139,12 +132,12 @@ INSTANTIATE_TEST_SUITE_P(
         ScheduleCase{"spansAll64BitsSlowed",
                      kMin,
                      kMax,
-                     settings(2, 0, 50, kEvery),
+                     studySettings(2, 0, 50, kEvery),
                      {speed(0, 0, 0.5), seek(0, 0), seek(kDay, 1), pause(2 * kDay, 2), speed(2 * kDay, 2, 1.0)}},
         ScheduleCase{"zeroLength",
                      5'000'000,
                      5'000'000,
-                     settings(2, 100),
+                     studySettings(2, 100),
                      {seek(0, 0), pause(300, 1), seek(400, 1), resume(400, 1), pause(700, 2)}}),
     [](const auto& info) { return std::string(info.param.name); });
 

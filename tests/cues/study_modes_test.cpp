@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "cue_fixture.h"
+#include "study_settings_for.h"
 #include "support/event_loop.h"
 #include "widget/cue_list.h"
 #include "widget/page_action.h"
@@ -157,35 +158,26 @@ TEST_P(TapPlays, FollowTheSettingsOfTheTap) {
     EXPECT_EQ(page->cueRepeat().playsDone(), c.settings.playsPerTap);
 }
 
-StudySettings plays(int count, qint64 pauseMs, int speedPercent,
-                    StudySettings::SlowPlays slow = StudySettings::SlowPlays::firstOnly) {
-    StudySettings settings;
-    settings.playsPerTap = count;
-    settings.pauseBetweenPlays = milliseconds(pauseMs);
-    settings.speedPercent = speedPercent;
-    settings.slowPlays = slow;
-    return settings;
-}
-
 const QString kSeek = QStringLiteral("seekTo"), kPause = QStringLiteral("pause"), kPlay = QStringLiteral("play"),
               kSpeed = QStringLiteral("setSpeed");
 
 INSTANTIATE_TEST_SUITE_P(
     Cues, TapPlays,
-    ::testing::Values(PlaysCase{"defaults", StudySettings{}, false, {kSeek, kSeek, kSeek, kPause}},
-                      PlaysCase{"twoPlays", plays(2, 0, 100), false, {kSeek, kSeek, kPause}},
-                      PlaysCase{"aPauseBetween", plays(2, 200, 100), false, {kSeek, kPause, kSeek, kPlay, kPause}},
-                      // After the user's pause the plays only seek, as without a pause between.
-                      PlaysCase{"aPauseBetweenAfterTheUsersPause", plays(2, 200, 100), true, {kSeek, kPause, kSeek}},
-                      PlaysCase{"slowFirstPlay", plays(2, 0, 50), false, {kSpeed, kSeek, kSpeed, kSeek, kPause}},
-                      PlaysCase{"slowEveryPlay",
-                                plays(2, 0, 50, StudySettings::SlowPlays::everyPlay),
-                                false,
-                                {kSpeed, kSeek, kSeek, kPause, kSpeed}}),
+    ::testing::Values(
+        PlaysCase{"defaults", StudySettings{}, false, {kSeek, kSeek, kSeek, kPause}},
+        PlaysCase{"twoPlays", studySettings(2, 0, 100), false, {kSeek, kSeek, kPause}},
+        PlaysCase{"aPauseBetween", studySettings(2, 200, 100), false, {kSeek, kPause, kSeek, kPlay, kPause}},
+        // After the user's pause the plays only seek, as without a pause between.
+        PlaysCase{"aPauseBetweenAfterTheUsersPause", studySettings(2, 200, 100), true, {kSeek, kPause, kSeek}},
+        PlaysCase{"slowFirstPlay", studySettings(2, 0, 50), false, {kSpeed, kSeek, kSpeed, kSeek, kPause}},
+        PlaysCase{"slowEveryPlay",
+                  studySettings(2, 0, 50, StudySettings::SlowPlays::everyPlay),
+                  false,
+                  {kSpeed, kSeek, kSeek, kPause, kSpeed}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StudyModes, ANewTapOnASlowedRepeatStartsAtNormalSpeed) {
-    StudySettings slow = plays(3, 0, 50, StudySettings::SlowPlays::everyPlay);
+    StudySettings slow = studySettings(3, 0, 50, StudySettings::SlowPlays::everyPlay);
     await(slow.save());
     tap(Subtitle(9, 10s, 20s, QStringLiteral("long")));
     ASSERT_TRUE(runUntil([&] { return engine.player(id).speed == 0.5; }));
@@ -198,11 +190,11 @@ TEST_F(StudyModes, ANewTapOnASlowedRepeatStartsAtNormalSpeed) {
 
 // Settings changed while a repeat runs are the next tap's: the running one keeps those it started with.
 TEST_F(StudyModes, ARunningRepeatKeepsTheSettingsItStartedWith) {
-    await(plays(3, 0, 100).save());
+    await(studySettings(3, 0, 100).save());
     engine.calls.clear();
     tap(cues[0]);
     ASSERT_TRUE(runUntil([&] { return engine.count(kSeek) == 1; }));
-    await(plays(1, 0, 50).save());
+    await(studySettings(1, 0, 50).save());
     ASSERT_TRUE(runUntil([&] { return !page->cueRepeat().cue().has_value(); }, 10'000));
     drainEvents();
     EXPECT_EQ(engine.count(kSeek), 3);
