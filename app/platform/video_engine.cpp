@@ -89,6 +89,10 @@ QCoro::Task<> VideoEngine::stopAt(std::optional<std::chrono::microseconds> posit
                     {{contract::key::kPosition, position ? qint64(position->count()) : qint64(-1)}});
 }
 
+QCoro::Task<> VideoEngine::prepare(std::chrono::microseconds position) {
+    return callTask(shared_from_this(), contract::method::kPrepare, seekArgs(position));
+}
+
 QCoro::Task<> VideoEngine::callTask(std::shared_ptr<VideoEngine> self, QString method, QVariantMap args) {
     if (self->_playerId == 0 || self->_released) co_return;  // nothing to act on: as before initialisation
     args.insert(contract::key::kPlayerId, self->_playerId);

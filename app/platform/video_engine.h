@@ -49,6 +49,8 @@ public:
     QCoro::Task<> setSpeed(double speed);
     // Pauses once playback reaches `position`; none clears a stop not yet reached.
     QCoro::Task<> stopAt(std::optional<std::chrono::microseconds> position);
+    // A seek to `position` is coming soon: the engine gets ready to answer it at once.
+    QCoro::Task<> prepare(std::chrono::microseconds position);
     // Releases the engine instance; nothing more is reported afterwards.
     QCoro::Task<> dispose();
 

@@ -255,6 +255,16 @@ QCoro::Task<> VideoPlayerUtils::_pauseAt(std::optional<std::chrono::microseconds
     co_await player->stopAt(position);
 }
 
+QCoro::Task<> VideoPlayerUtils::prepareAt(std::chrono::microseconds position) {
+    return _instance()._prepareAt(position);
+}
+
+QCoro::Task<> VideoPlayerUtils::_prepareAt(std::chrono::microseconds position) {
+    const std::shared_ptr<VideoEngine> player = _player;
+    if (!player || !player->value().isInitialized) co_return;
+    co_await player->prepare(position);
+}
+
 // Subscribing ---------------------------------------------------------------------------
 
 void VideoPlayerUtils::statusListener(ListenerKey key, ListenerStateModel::Listener listener) {

@@ -62,6 +62,10 @@ public:
     // Pauses the open video once playback reaches `position`, once; none clears a stop not yet
     // reached. Exact to the frame, unlike a pause timed from the position reports.
     static QCoro::Task<> pauseAt(std::optional<std::chrono::microseconds> position);
+    // A seek to `position` will come soon, as a cue's next play or the next cue: the engine gets
+    // ready to answer it at once. Nothing seen or heard changes. Only cue plays ask for it: a
+    // drag of the slider must not make the engine decode where nobody goes back.
+    static QCoro::Task<> prepareAt(std::chrono::microseconds position);
 
     static void statusListener(ListenerKey key, ListenerStateModel::Listener listener);
     static void positionListener(ListenerKey key, ListenerPositionModel::Listener listener);
@@ -93,6 +97,7 @@ private:
     QCoro::Task<> _resumeVideo();
     QCoro::Task<> _setSpeed(double speed);
     QCoro::Task<> _pauseAt(std::optional<std::chrono::microseconds> position);
+    QCoro::Task<> _prepareAt(std::chrono::microseconds position);
     void _resetController();
     void _initializeError();
     void _updateInitialize(bool flag);

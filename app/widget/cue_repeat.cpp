@@ -13,12 +13,14 @@ CueRepeat::CueRepeat() {
     QObject::connect(&_wait, &QTimer::timeout, [this] { runDue(); });
 }
 
-void CueRepeat::start(Subtitle cue, const StudySettings& settings, std::optional<std::chrono::microseconds> from) {
+void CueRepeat::start(Subtitle cue, const StudySettings& settings, std::optional<std::chrono::microseconds> from,
+                      std::optional<std::chrono::microseconds> next) {
     // A restarted timer never fires for the repeat it belonged to.
     _wait.stop();
     _steps = repeatSchedule(cue, settings);
     _next = 0;
     _from = from.value_or(cue.startTime);
+    _nextCue = next;
     _cue = std::move(cue);
     _playsDone = 0;
     _pausedPlayback = false;
@@ -56,6 +58,12 @@ void CueRepeat::run(const RepeatStep& step) {
             break;
         case RepeatStep::Kind::seek:
             tessa::unawaited(VideoPlayerUtils::seekTo(_from));
+            // After the seek, which must not wait behind them: the plays to come, and the next
+            // cue, are got ready while the first play is under way.
+            if (step.play == 0) {
+                tessa::unawaited(VideoPlayerUtils::prepareAt(_from));
+                if (_nextCue) tessa::unawaited(VideoPlayerUtils::prepareAt(*_nextCue));
+            }
             break;
         case RepeatStep::Kind::pause:
             // The loop never resumes the video itself: after the user's pause the plays only

@@ -20,9 +20,12 @@ public:
     CueRepeat();
 
     // Plays `cue` from its first play on, with the settings as they are now; the repeat under
-    // way, if any, ends here. Its seeks go to `from`, the cue's start when none is given.
+    // way, if any, ends here. Its seeks go to `from`, the cue's start when none is given. With
+    // its first seek the engine is told that seeks to `from` will follow, and to `next` (where
+    // the next cue would start) when there is one, so that both answer at once.
     void start(Subtitle cue, const StudySettings& settings = {},
-               std::optional<std::chrono::microseconds> from = std::nullopt);
+               std::optional<std::chrono::microseconds> from = std::nullopt,
+               std::optional<std::chrono::microseconds> next = std::nullopt);
     // Ends the repeat under way where it stands: its pending wait does nothing, not even the
     // pause; a slowed video plays at normal speed again.
     void stop();
@@ -47,6 +50,7 @@ private:
 
     std::optional<Subtitle> _cue;
     std::chrono::microseconds _from{0};
+    std::optional<std::chrono::microseconds> _nextCue;
     std::vector<RepeatStep> _steps;
     std::size_t _next = 0;
     int _playsDone = 0;

@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <memory>
 
 #include "platform/clipboard.h"
@@ -109,10 +111,17 @@ void VideoPlayerPageState::_onItemLongPress(const Subtitle& subtitle) {
 
 void VideoPlayerPageState::playVideo(Subtitle subtitle, const StudySettings& settings) {
     // The offset moves where the plays start, never the length they are given.
+    const auto seekTarget = [this](std::chrono::microseconds start) {
+        return offsetSeekTarget(start, subtitleOffset, VideoPlayerUtils::duration());
+    };
     std::optional<std::chrono::microseconds> from;
-    if (subtitleOffset != std::chrono::milliseconds(0))
-        from = offsetSeekTarget(subtitle.startTime, subtitleOffset, VideoPlayerUtils::duration());
-    _cueRepeat.start(std::move(subtitle), settings, from);
+    if (subtitleOffset != std::chrono::milliseconds(0)) from = seekTarget(subtitle.startTime);
+    // The cue that Right plays next: the one after this in the list.
+    std::optional<std::chrono::microseconds> next;
+    const auto here = std::find_if(subtitles.begin(), subtitles.end(),
+                                   [&subtitle](const Subtitle& s) { return s.index == subtitle.index; });
+    if (here != subtitles.end() && std::next(here) != subtitles.end()) next = seekTarget(std::next(here)->startTime);
+    _cueRepeat.start(std::move(subtitle), settings, from, next);
 }
 
 QCoro::Task<std::optional<qint64>> VideoPlayerPageState::rememberedCue() {

@@ -26,6 +26,7 @@ public:
     virtual void setSpeed(double speed, const tessa::MethodResult& result) = 0;
     // A negative position clears the stop.
     virtual void stopAt(qint64 position, const tessa::MethodResult& result) = 0;
+    virtual void prepare(qint64 position, const tessa::MethodResult& result) = 0;
     // Detaches from the engine at once; the engine itself is torn down in the background.
     virtual void release() = 0;
 };
@@ -44,6 +45,7 @@ inline constexpr const char* kVideoEngineLibrary = "libtessa_video_engine_mpv.so
 // paused (audio-pts, seconds); NaN before any, or without sound.
 struct VideoEngineFigures {
     int liveCores = 0;
+    int heardCores = 0;  // cores mpv reports unmuted
     int readyStandbys = 0;
     qint64 swaps = 0;
     double activeSpeed = 0;

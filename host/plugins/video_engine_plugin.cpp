@@ -98,6 +98,9 @@ void VideoEnginePlugin::handle(const tessa::MethodCall& call, const tessa::Metho
     } else if (call.method == contract::method::kStopAt) {
         const qint64 position = args.value(contract::key::kPosition).toLongLong();
         run = [instance, position, result] { instance->stopAt(position, result); };
+    } else if (call.method == contract::method::kPrepare) {
+        const qint64 position = args.value(contract::key::kPosition).toLongLong();
+        run = [instance, position, result] { instance->prepare(position, result); };
     } else {
         result.notImplemented();
         return;

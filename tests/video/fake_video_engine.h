@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace testing_support {
 
@@ -33,6 +34,7 @@ public:
         qint64 heldSeekTarget = 0;
         double speed = 1.0;
         std::optional<qint64> stopAt;  // where the engine was asked to pause, not yet reached
+        std::vector<qint64> prepared;  // where it was told seeks would come, oldest first
     };
 
     // Paths whose initialisation fails; paths whose initialisation waits for releaseInitialize().
@@ -159,6 +161,9 @@ private:
         } else if (call.method == contract::method::kStopAt) {
             const qint64 at = args.value(contract::key::kPosition).toLongLong();
             p.stopAt = at < 0 ? std::nullopt : std::optional<qint64>(at);
+            result.success(value(p));
+        } else if (call.method == contract::method::kPrepare) {
+            p.prepared.push_back(args.value(contract::key::kPosition).toLongLong());
             result.success(value(p));
         } else if (call.method == contract::method::kDispose) {
             disposed.insert(id);

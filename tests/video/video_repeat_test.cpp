@@ -473,6 +473,38 @@ TEST(Repeat, TheControllersRepeatShowsTheCueStartOnEveryPlay) {
     expectNoCoresLeft();
 }
 
+// A second tap on the cue once its repeat is over: the core that played it last went back to its
+// start, and stands in on the cue's own first frame.
+TEST(Repeat, ASecondTapAfterTheRepeatIsASwapOnTheCuesFirstFrame) {
+    {
+        Player player(gMedia->gop240());
+        const int cueFrame = 220;
+        finish(player.engine->play());
+        for (int play = 1; play <= 3; ++play) {
+            if (play > 1) {
+                ASSERT_TRUE(standbyReady());
+            }
+            seek(player, frameStart(cueFrame));
+            testing_support::waitThrough(500ms);
+        }
+        finish(player.engine->pause());
+        ASSERT_TRUE(standbyReady());
+        const qint64 swaps = figures().swaps;
+        const std::size_t from = player.shown.size();
+        // As a tap does it: the video resumes, and the seek follows at once.
+        auto resumed = player.engine->play();
+        const Landing landing = seek(player, frameStart(cueFrame));
+        EXPECT_EQ(figures().swaps, swaps + 1);
+        testing_support::waitThrough(300ms);
+        std::string frames;
+        for (std::size_t i = from; i < player.shown.size(); ++i) frames += std::to_string(player.shown[i]) + " ";
+        ASSERT_GT(player.shown.size(), from);
+        EXPECT_EQ(player.shown[from], cueFrame) << frames;
+        EXPECT_EQ(landing.frame, cueFrame) << frames;
+    }
+    expectNoCoresLeft();
+}
+
 // Stopping at a position ------------------------------------------------------------------------
 
 // What a test does to the player, one step at a time.

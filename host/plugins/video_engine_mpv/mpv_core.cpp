@@ -12,7 +12,8 @@ namespace host::mpv {
 
 namespace {
 std::atomic<int> liveCores{0};
-constexpr Property kProperties[] = {kTimePos, kPause, kDuration, kEofReached, kVideoParams, kSpeed, kAvsync};
+std::atomic<int> heardCores{0};
+constexpr Property kProperties[] = {kTimePos, kPause, kDuration, kEofReached, kVideoParams, kSpeed, kAvsync, kMute};
 }  // namespace
 
 std::unique_ptr<MpvCore> MpvCore::make(bool muted, QString* error) {
@@ -42,6 +43,7 @@ std::unique_ptr<MpvCore> MpvCore::make(bool muted, QString* error) {
 }
 
 MpvCore::~MpvCore() {
+    noteMuted(true);
     detach();
     QThreadPool::globalInstance()->start([render = _render, handle = _handle] {
         if (render) mpv_render_context_free(render);
@@ -59,6 +61,8 @@ void MpvCore::attach(const Listener& listener) {
     mpv_observe_property(_handle, kSpeed, "speed", MPV_FORMAT_DOUBLE);
     // Only for the engine's figures: how far mpv finds the picture from the sound, each frame.
     mpv_observe_property(_handle, kAvsync, "avsync", MPV_FORMAT_DOUBLE);
+    // For the figures too: the cores mpv would let be heard.
+    mpv_observe_property(_handle, kMute, "mute", MPV_FORMAT_FLAG);
     mpv_set_wakeup_callback(_handle, listener.wakeup, listener.context);
     mpv_render_context_set_update_callback(_render, listener.update, listener.context);
     _attached = true;
@@ -91,8 +95,18 @@ QImage MpvCore::render(QSize size) {
     return frame;
 }
 
+void MpvCore::noteMuted(bool muted) {
+    if (_heard == !muted) return;
+    _heard = !muted;
+    heardCores += _heard ? 1 : -1;
+}
+
 int MpvCore::live() {
     return liveCores;
+}
+
+int MpvCore::heard() {
+    return heardCores;
 }
 
 }  // namespace host::mpv

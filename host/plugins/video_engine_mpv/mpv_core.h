@@ -11,7 +11,7 @@ struct mpv_render_context;
 namespace host::mpv {
 
 // One reply_userdata value per observed property; requests count from 1000, above them all.
-enum Property : quint64 { kTimePos = 1, kPause, kDuration, kEofReached, kVideoParams, kSpeed, kAvsync };
+enum Property : quint64 { kTimePos = 1, kPause, kDuration, kEofReached, kVideoParams, kSpeed, kAvsync, kMute };
 
 // Who hears a core: mpv calls both from its own threads, so each must only queue a call to the
 // thread that owns the core.
@@ -47,8 +47,14 @@ public:
     // a render. A null image when mpv refuses.
     QImage render(QSize size);
 
+    // What mpv reported for the core's mute property (kMute); the core counts as heard until it
+    // reports itself muted.
+    void noteMuted(bool muted);
+
     // Cores alive in this process, including those still being destroyed.
     static int live();
+    // Cores of this process that mpv reports unmuted: never more than one per video.
+    static int heard();
 
 private:
     MpvCore(mpv_handle* handle, mpv_render_context* render) : _handle(handle), _render(render) {}
@@ -56,6 +62,7 @@ private:
     mpv_handle* _handle;
     mpv_render_context* _render;
     bool _attached = false;
+    bool _heard = false;
 };
 
 }  // namespace host::mpv

@@ -77,6 +77,10 @@ bool Standby::onItsWayTo(qint64 target) const {
     return _target == target && !_atEnd && underWay;
 }
 
+bool Standby::busy() const {
+    return _making || (_core && !_broken && _heading >= 0);
+}
+
 bool Standby::leftBehindAt(qint64 position) const {
     return _anchor >= 0 && position > _anchor + kReach;
 }
@@ -195,6 +199,8 @@ void Standby::handleEvent(const mpv_event& event) {
             const auto* property = static_cast<const mpv_event_property*>(event.data);
             if (event.reply_userdata == kSpeed && property->format == MPV_FORMAT_DOUBLE && property->data)
                 reportedSpeed = *static_cast<const double*>(property->data);
+            if (event.reply_userdata == kMute && property->format == MPV_FORMAT_FLAG && property->data)
+                _core->noteMuted(*static_cast<const int*>(property->data));
             // Only its end counts; nothing else of a waiting core is reported.
             if (event.reply_userdata != kEofReached) return;
             _atEnd = property->format == MPV_FORMAT_FLAG && property->data && *static_cast<const int*>(property->data);

@@ -38,6 +38,10 @@ public:
     bool readyAt(qint64 target) const;
     // Sent to `target` and still on its way: it lands sooner than a seek that starts only now.
     bool onItsWayTo(qint64 target) const;
+    // A core being made, or a load or seek in flight: it takes CPU now.
+    bool busy() const;
+    // Has a core, or one is being made.
+    bool hasCore() const { return _core || _making; }
     // Where it is to wait; -1 when nowhere.
     qint64 target() const { return _target; }
     // Playback went this far past the last target: the learner has moved on.

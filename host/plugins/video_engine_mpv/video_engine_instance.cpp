@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 
+#include "memory_pressure.h"
 #include "mpv_time.h"
 
 namespace contract = tessa::channels::video_engine;
@@ -59,16 +60,26 @@ mpv::Listener listenerFor(VideoEngineInstance* instance) {
 }  // namespace
 
 VideoEngineInstance::VideoEngineInstance(qint64 playerId, QString path, std::shared_ptr<tessa::Texture> texture)
-    : _playerId(playerId),
-      _path(std::move(path)),
-      _texture(std::move(texture)),
-      _standby(this, _requests, listenerFor(this), _path, [this] { settleParkedSeeks(); }) {
+    : _playerId(playerId), _path(std::move(path)), _texture(std::move(texture)) {
+    for (auto& standby : _standbys)
+        standby = std::make_unique<mpv::Standby>(this, _requests, listenerFor(this), _path, [this] {
+            settleParkedSeeks();
+            aimPrepared();
+        });
     _standbyDelay.setParent(this);  // moves to the engine's thread with the instance
     _standbyDelay.setSingleShot(true);
     _standbyDelay.setInterval(kStandbyDelayMs);
     connect(&_standbyDelay, &QTimer::timeout, this, [this] {
-        if (_core && _seeks.empty() && _landing.empty() && !_atEnd) _standby.aim(_lastSeekTarget);
+        if (!_core || !_seeks.empty() || !_landing.empty() || _atEnd || heldAt(_lastSeekTarget)) return;
+        if (mpv::shortOfMemory())
+            releaseStandbys();
+        else
+            aim(spareFor(_lastSeekTarget), _lastSeekTarget);
     });
+    _swapHold.setParent(this);
+    _swapHold.setSingleShot(true);
+    _swapHold.setTimerType(Qt::PreciseTimer);
+    connect(&_swapHold, &QTimer::timeout, this, [this] { endSwapHold(true); });
 }
 
 VideoEngineInstance::~VideoEngineInstance() {
@@ -131,6 +142,8 @@ void VideoEngineInstance::play(const tessa::MethodResult& result) {
         result.success(currentValue());
         return;
     }
+    // Playback goes on now, not once the swapped-in frame has been shown for its time.
+    endSwapHold(false);
     if (!_parked.empty()) {  // the standby plays once it lands; the held core stays still
         _parkedPlaying = true;
         if (!_playing) {
@@ -143,7 +156,8 @@ void VideoEngineInstance::play(const tessa::MethodResult& result) {
     if (_atEnd || _position >= _duration) {
         // From the end, playback starts again at zero.
         _standbyDelay.stop();
-        if (_standby.target() != 0) _standby.drop();
+        for (auto& standby : _standbys)
+            if (standby->target() != 0) standby->drop();
         _restartRequest =
             _requests.command(_core->handle(), {"seek", "0", "absolute+exact"}, [this](const mpv::Reply& reply) {
                 if (reply.id == _restartRequest) _restartRequest = 0;
@@ -161,6 +175,7 @@ void VideoEngineInstance::pause(const tessa::MethodResult& result) {
         return;
     }
     _parkedPlaying = false;
+    endSwapHold(false);
     changePause(true, result);
 }
 
@@ -194,18 +209,25 @@ void VideoEngineInstance::seekTo(qint64 position, const tessa::MethodResult& res
     }
     const qint64 target = std::clamp<qint64>(position, 0, _duration);
     _standbyDelay.stop();
-    // What the standby did meanwhile counts: it may have become ready, or fallen out.
+    // A core held on a swapped-in frame plays on if this seek does not swap it out.
+    const bool heldToPlay = std::exchange(_resumeAfterHold, false);
+    _swapHold.stop();
+    // What the standbys did meanwhile counts: one may have become ready, or fallen out.
     drainEvents();
-    if (_standby.readyAt(target) && _parked.empty()) {
-        swapCores({result}, playingAsAsked());
+    if (mpv::Standby* ready = readyAt(target); ready && _parked.empty()) {
+        swapCores(*ready, {result}, playingAsAsked());
         return;
     }
-    if (_standby.onItsWayTo(target)) {
-        parkSeek(target, result);
+    if (mpv::Standby* coming = onItsWayTo(target)) {
+        parkSeek(*coming, target, result);
         return;
     }
-    // Playback goes elsewhere: the standby no longer waits where it is needed.
-    if (target != _standby.target()) _standby.drop();
+    if (heldToPlay) _requests.setFlag(_core->handle(), "pause", false);
+    // Playback goes elsewhere: the standbys no longer wait where they are needed, and what was
+    // prepared is not what comes.
+    for (auto& standby : _standbys)
+        if (standby->target() != target) standby->drop();
+    _prepared.clear();
     // Seeks that waited for the standby end with this one.
     if (!_parked.empty()) {
         std::vector<tessa::MethodResult> parked = std::exchange(_parked, {});
@@ -233,9 +255,10 @@ void VideoEngineInstance::setSpeed(double speed, const tessa::MethodResult& resu
         return;
     }
     speed = std::clamp(speed, kSlowest, kFastest);
-    // Both cores: a standby that stands in plays on at the same speed. mpv keeps the speed
+    _speed = speed;
+    // Every core: a standby that stands in plays on at the same speed. mpv keeps the speed
     // across seeks and, with its pitch correction, the voice at its pitch.
-    _standby.setSpeed(speed);
+    for (auto& standby : _standbys) standby->setSpeed(speed);
     const quint64 id = _requests.setNumber(_core->handle(), "speed", speed, [this](const mpv::Reply& reply) {
         const auto change = _speedChanges.find(reply.id);
         if (change == _speedChanges.end()) return;  // answered by a release
@@ -251,6 +274,20 @@ void VideoEngineInstance::setSpeed(double speed, const tessa::MethodResult& resu
 
 void VideoEngineInstance::stopAt(qint64 position, const tessa::MethodResult& result) {
     if (_initialized) _stopAt = position < 0 ? -1 : position;
+    result.success(currentValue());
+}
+
+void VideoEngineInstance::prepare(qint64 position, const tessa::MethodResult& result) {
+    if (_initialized) {
+        const qint64 target = std::clamp<qint64>(position, 0, _duration);
+        std::erase(_prepared, target);
+        if (!heldAt(target)) {
+            _prepared.push_back(target);
+            // The last ones asked for count, as many as there are standbys.
+            while (_prepared.size() > _standbys.size()) _prepared.pop_front();
+            aimPrepared();
+        }
+    }
     result.success(currentValue());
 }
 
@@ -306,9 +343,11 @@ void VideoEngineInstance::onSeekAccepted(const mpv::Reply& reply) {
 }
 
 void VideoEngineInstance::release() {
-    _standby.close();
+    for (auto& standby : _standbys) standby->close();
     _standbyDelay.stop();
-    _standby.release();
+    _swapHold.stop();
+    _resumeAfterHold = false;
+    releaseStandbys();
     if (!_core) return;
     _core->detach();
     disconnect(_texture.get(), nullptr, this, nullptr);
@@ -346,8 +385,9 @@ void VideoEngineInstance::drainEvents() {
         if (event->event_id == MPV_EVENT_NONE) break;
         handleEvent(*event);
     }
-    _standby.drainEvents();
+    for (auto& standby : _standbys) standby->drainEvents();
     settleParkedSeeks();
+    aimPrepared();
 }
 
 void VideoEngineInstance::handleEvent(const mpv_event& event) {
@@ -403,7 +443,8 @@ void VideoEngineInstance::handlePropertyChange(quint64 property, const void* dat
                 pauseAtStop();
             else if (!_playing || _sinceLastReport.elapsed() >= kReportIntervalMs)
                 sendValue();
-            if (_standby.leftBehindAt(_position)) _standby.release();
+            for (auto& standby : _standbys)
+                if (standby->leftBehindAt(_position)) standby->release();
             return;
         }
         case mpv::kPause: {
@@ -425,7 +466,7 @@ void VideoEngineInstance::handlePropertyChange(quint64 property, const void* dat
                 const qint64 duration = toMicroseconds(*static_cast<const double*>(data));
                 if (duration > 0 && duration != _duration) {
                     _duration = duration;
-                    _standby.setDuration(duration);
+                    for (auto& standby : _standbys) standby->setDuration(duration);
                     sendValue();
                 }
             }
@@ -440,6 +481,9 @@ void VideoEngineInstance::handlePropertyChange(quint64 property, const void* dat
             return;
         case mpv::kAvsync:
             reportedAvsync = available ? *static_cast<const double*>(data) : std::numeric_limits<double>::quiet_NaN();
+            return;
+        case mpv::kMute:
+            if (available && format == MPV_FORMAT_FLAG) _core->noteMuted(*static_cast<const int*>(data));
             return;
     }
 }
@@ -510,7 +554,7 @@ void VideoEngineInstance::finishInitialize() {
         return;
     }
     _duration = toMicroseconds(_initDuration);
-    _standby.setDuration(_duration);
+    for (auto& standby : _standbys) standby->setDuration(_duration);
     _width = int(_initWidth);
     _height = int(_initHeight);
     _position = 0;
@@ -520,6 +564,12 @@ void VideoEngineInstance::finishInitialize() {
     sendValue();
     result.success(currentValue());
     render();
+    // How long a frame stays on screen, for the hold after a swap; a file without a frame rate
+    // keeps the default.
+    _requests.getProperty(_core->handle(), "container-fps", MPV_FORMAT_DOUBLE, [this](const mpv::Reply& reply) {
+        if (reply.number() && *reply.number() > 0)
+            _frameInterval = std::clamp<qint64>(qint64(1e6 / *reply.number()), 10'000, 100'000);
+    });
 }
 
 void VideoEngineInstance::failInitialize(const QString& message) {
@@ -547,11 +597,13 @@ void VideoEngineInstance::onLanded(const mpv::Reply& reply) {
     // Landed where a repeat comes back to: a second core goes to wait there, unless another
     // seek follows at once.
     if (_seeks.empty() && _landing.empty() && !_atEnd) _standbyDelay.start();
+    // The active core is free: what was prepared meanwhile goes to a standby now.
+    aimPrepared();
 }
 
 void VideoEngineInstance::renderFrame() {
     if (_core && _core->hasNewFrame()) render();
-    _standby.renderFrame();
+    for (auto& standby : _standbys) standby->renderFrame();
 }
 
 void VideoEngineInstance::render() {
@@ -570,36 +622,43 @@ bool VideoEngineInstance::playingAsAsked() const {
     return _pauseChanges.empty() ? _playing : !_pauseChanges.rbegin()->second.pause;
 }
 
-void VideoEngineInstance::parkSeek(qint64 target, const tessa::MethodResult& result) {
+void VideoEngineInstance::parkSeek(mpv::Standby& standby, qint64 target, const tessa::MethodResult& result) {
     if (_parked.empty()) {
         _parkedPlaying = playingAsAsked();
-        _parkedTarget = target;
         // Nothing from past the cue is shown or heard while the standby gets there.
         _requests.setFlag(_core->handle(), "pause", true);
         _requests.setFlag(_core->handle(), "mute", true);
     }
+    // Seeks parked for another target end where the last one goes.
+    _parkedOn = &standby;
+    _parkedTarget = target;
     _parked.push_back(result);
 }
 
 void VideoEngineInstance::settleParkedSeeks() {
     if (_parked.empty()) return;
-    if (_standby.readyAt(_parkedTarget)) {
-        swapCores(std::exchange(_parked, {}), _parkedPlaying);
+    if (_parkedOn->readyAt(_parkedTarget)) {
+        swapCores(*_parkedOn, std::exchange(_parked, {}), _parkedPlaying);
         return;
     }
-    if (_standby.onItsWayTo(_parkedTarget)) return;
+    if (_parkedOn->onItsWayTo(_parkedTarget)) return;
     // It will not get there: the active core seeks after all.
     _requests.setFlag(_core->handle(), "mute", false);
     if (_parkedPlaying) _requests.setFlag(_core->handle(), "pause", false);
     seekActive(_parkedTarget, std::exchange(_parked, {}));
 }
 
-void VideoEngineInstance::swapCores(std::vector<tessa::MethodResult> results, bool playing) {
-    const qint64 target = _standby.target();
+void VideoEngineInstance::swapCores(mpv::Standby& standby, std::vector<tessa::MethodResult> results, bool playing) {
+    const qint64 target = standby.target();
     qint64 position = 0;
-    _core = _standby.swapWith(std::move(_core), playing, &position);
+    // Still at first, when it is to play: see _swapHold.
+    _core = standby.swapWith(std::move(_core), false, &position);
     // Its frame at the target goes on screen at once.
     render();
+    if (playing) {
+        _resumeAfterHold = true;
+        _swapHold.start(int(std::max<qint64>(1, qint64(double(_frameInterval) / _speed / 1000))));
+    }
     _position = position;
     _atEnd = false;
     _lastSeekTarget = target;
@@ -612,6 +671,77 @@ void VideoEngineInstance::swapCores(std::vector<tessa::MethodResult> results, bo
     _landing.clear();
     sendValue();
     for (const auto& r : results) r.success(currentValue());
+}
+
+mpv::Standby* VideoEngineInstance::readyAt(qint64 target) const {
+    for (const auto& standby : _standbys)
+        if (standby->readyAt(target)) return standby.get();
+    return nullptr;
+}
+
+mpv::Standby* VideoEngineInstance::onItsWayTo(qint64 target) const {
+    for (const auto& standby : _standbys)
+        if (standby->onItsWayTo(target)) return standby.get();
+    return nullptr;
+}
+
+mpv::Standby* VideoEngineInstance::heldAt(qint64 target) const {
+    for (const auto& standby : _standbys)
+        if (target >= 0 && standby->target() == target) return standby.get();
+    return nullptr;
+}
+
+mpv::Standby& VideoEngineInstance::spareFor(qint64 target) {
+    if (mpv::Standby* held = heldAt(target)) return *held;
+    // One that waits nowhere, a core that is there first; else one that does not wait where
+    // playback went last (the cue that repeats), the one aimed longest ago.
+    const auto rank = [this](const mpv::Standby& standby) {
+        if (standby.target() < 0) return standby.hasCore() ? 3 : 2;
+        return standby.target() != _lastSeekTarget ? 1 : 0;
+    };
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < _standbys.size(); ++i) {
+        const int r = rank(*_standbys[i]), b = rank(*_standbys[best]);
+        if (r > b || (r == b && _aimedAt[i] < _aimedAt[best])) best = i;
+    }
+    return *_standbys[best];
+}
+
+void VideoEngineInstance::aim(mpv::Standby& standby, qint64 target) {
+    for (std::size_t i = 0; i < _standbys.size(); ++i)
+        if (_standbys[i].get() == &standby) _aimedAt[i] = ++_aims;
+    standby.aim(target);
+}
+
+void VideoEngineInstance::aimPrepared() {
+    if (_prepared.empty() || !_core || !_initialized) return;
+    // Not while the active core seeks: on a machine of two cores, a second decode beside it
+    // would make the seek the learner waits for slower. One standby decodes at a time.
+    if (!_seeks.empty() || !_landing.empty() || !_parked.empty()) return;
+    for (const auto& standby : _standbys)
+        if (standby->busy()) return;
+    if (mpv::shortOfMemory()) {
+        releaseStandbys();
+        return;
+    }
+    while (!_prepared.empty()) {
+        const qint64 target = _prepared.front();
+        _prepared.pop_front();
+        if (heldAt(target)) continue;  // there, or on its way
+        aim(spareFor(target), target);
+        return;
+    }
+}
+
+void VideoEngineInstance::releaseStandbys() {
+    for (auto& standby : _standbys) standby->release();
+    _prepared.clear();
+}
+
+void VideoEngineInstance::endSwapHold(bool resume) {
+    if (!std::exchange(_resumeAfterHold, false)) return;
+    _swapHold.stop();
+    if (resume && _core) _requests.setFlag(_core->handle(), "pause", false);
 }
 
 QVariantMap VideoEngineInstance::currentValue() {
@@ -636,6 +766,7 @@ extern "C" Q_DECL_EXPORT host::VideoEngineCore* tessa_create_video_engine_core(
 
 extern "C" Q_DECL_EXPORT void tessa_video_engine_figures(host::VideoEngineFigures* figures) {
     figures->liveCores = host::mpv::MpvCore::live();
+    figures->heardCores = host::mpv::MpvCore::heard();
     figures->readyStandbys = host::mpv::Standby::ready();
     figures->swaps = host::mpv::Standby::swaps();
     figures->activeSpeed = host::reportedSpeed;

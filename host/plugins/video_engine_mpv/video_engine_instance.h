@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <array>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,6 +40,7 @@ public:
     void seekTo(qint64 position, const tessa::MethodResult& result) override;
     void setSpeed(double speed, const tessa::MethodResult& result) override;
     void stopAt(qint64 position, const tessa::MethodResult& result) override;
+    void prepare(qint64 position, const tessa::MethodResult& result) override;
     // Detaches from mpv at once and destroys the cores on a pool thread.
     void release() override;
 
@@ -69,9 +72,17 @@ private:
     void onPauseChanged(const mpv::Reply& reply);
     void onSeekAccepted(const mpv::Reply& reply);
     void onLanded(const mpv::Reply& reply);
-    void swapCores(std::vector<tessa::MethodResult> results, bool playing);
+    mpv::Standby* readyAt(qint64 target) const;
+    mpv::Standby* onItsWayTo(qint64 target) const;
+    mpv::Standby* heldAt(qint64 target) const;
+    mpv::Standby& spareFor(qint64 target);
+    void aim(mpv::Standby& standby, qint64 target);
+    void aimPrepared();
+    void releaseStandbys();
+    void swapCores(mpv::Standby& standby, std::vector<tessa::MethodResult> results, bool playing);
+    void endSwapHold(bool resume);
     bool playingAsAsked() const;
-    void parkSeek(qint64 target, const tessa::MethodResult& result);
+    void parkSeek(mpv::Standby& standby, qint64 target, const tessa::MethodResult& result);
     void settleParkedSeeks();
     void seekActive(qint64 target, std::vector<tessa::MethodResult> results);
     void changePause(bool pause, const tessa::MethodResult& result);
@@ -86,16 +97,29 @@ private:
     std::shared_ptr<tessa::Texture> _texture;
     mpv::MpvRequests _requests;
     std::unique_ptr<mpv::MpvCore> _core;  // the active core: the one heard, reported and painted
-    mpv::Standby _standby;
-    // A standby is made only once playback has stayed on a landed seek for a moment: a run of
-    // seeks (the slider dragged, a search) would otherwise make one after each landing and take
-    // the CPU from the next seek.
+    // Two standbys at most: the cue that repeats and the next one.
+    std::array<std::unique_ptr<mpv::Standby>, 2> _standbys;
+    std::array<quint64, 2> _aimedAt{};  // when each was last aimed, counted in aims
+    quint64 _aims = 0;
+    // Targets a caller said seeks will come to, oldest first, not yet given to a standby: one
+    // standby decodes at a time, and not while the active core seeks, whose CPU it would take.
+    std::deque<qint64> _prepared;
+    // Without a prepare, a standby is made only once playback has stayed on a landed seek for a
+    // moment: a run of seeks (the slider dragged, a search) would otherwise make one after each
+    // landing and take the CPU from the next seek.
     QTimer _standbyDelay;
-    // Seeks to the target the standby is still on its way to: they wait for it, the active core
+    // Seeks to the target a standby is still on its way to: they wait for it, the active core
     // held still and silent meanwhile, as during a seek of its own.
     std::vector<tessa::MethodResult> _parked;
+    mpv::Standby* _parkedOn = nullptr;
     qint64 _parkedTarget = -1;
     bool _parkedPlaying = false;  // whether the video plays on once they land
+    // After a swap the target's frame stays on screen for one frame interval before playback
+    // goes on: the standby's frame was decoded long before, and mpv would show the next one at
+    // once, too soon for any screen to show the target's.
+    QTimer _swapHold;
+    bool _resumeAfterHold = false;
+    qint64 _frameInterval = 40'000;  // microseconds, from the file's frame rate
 
     // The value, as the engine contract describes it.
     qint64 _duration = 0;
@@ -123,6 +147,7 @@ private:
     int _initReadsLeft = 0;
     qint64 _initWidth = 0, _initHeight = 0;
     double _initDuration = 0;
+    double _speed = 1;
 
     std::vector<PendingSeek> _seeks;
     std::map<quint64, std::vector<tessa::MethodResult>> _landing;  // time-pos read -> seeks it ends

@@ -12,6 +12,9 @@
 //                                      pitch kept, from now on and after every later seek
 //   stopAt {playerId, position}     -> value; once playback reaches `position` (microseconds) it
 //                                      pauses there, once; a later stopAt replaces it, -1 clears it
+//   prepare {playerId, position}    -> value; a seek to `position` (microseconds) is coming: the
+//                                      engine gets ready to answer it at once. It changes nothing
+//                                      that is seen or heard; of several, the last two count
 //   dispose {playerId}              -> nothing; the engine is torn down in the background
 //
 // A value is {playerId, seq, duration, position (microseconds), isPlaying, isInitialized, width,
@@ -31,6 +34,7 @@ inline constexpr QLatin1StringView kPause{"pause"};
 inline constexpr QLatin1StringView kSeekTo{"seekTo"};
 inline constexpr QLatin1StringView kSetSpeed{"setSpeed"};
 inline constexpr QLatin1StringView kStopAt{"stopAt"};
+inline constexpr QLatin1StringView kPrepare{"prepare"};
 inline constexpr QLatin1StringView kDispose{"dispose"};
 }  // namespace method
 
