@@ -202,6 +202,44 @@ TEST_F(StudyModes, ARunningRepeatKeepsTheSettingsItStartedWith) {
     EXPECT_EQ(page->cueRepeat().playsDone(), 3);
 }
 
+// Seeks told in advance -----------------------------------------------------------------------------
+
+struct PrepareCase {
+    const char* name;
+    std::size_t tapped;  // the row tapped
+    milliseconds offset;
+    std::vector<qint64> prepared;  // what the engine was told would come, in order
+};
+
+class TapPrepares : public StudyModes, public ::testing::WithParamInterface<PrepareCase> {};
+
+// With its first seek, a tap tells the engine that its later plays and the next row's cue will
+// come, where the offset moves them; only once per tap.
+TEST_P(TapPrepares, TheCuesStartAndTheNextCuesStart) {
+    const PrepareCase& c = GetParam();
+    page->subtitleOffset = c.offset;
+    tap(cues[c.tapped]);
+    ASSERT_TRUE(runUntil([&] { return engineLog.contains(QStringLiteral("pause")); }, 10'000));
+    drainEvents();
+    EXPECT_EQ(engine.player(id).prepared, c.prepared);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TapPrepares,
+                         ::testing::Values(PrepareCase{"first", 0, 0ms, {1'000'000, 2'100'000}},
+                                           PrepareCase{"middle", 1, 0ms, {2'100'000, 5'000'000}},
+                                           PrepareCase{"lastHasNoNext", 2, 0ms, {5'000'000}},
+                                           PrepareCase{"movedByTheOffset", 0, 1000ms, {2'000'000, 3'100'000}},
+                                           PrepareCase{"clampedAtZero", 0, -1500ms, {0, 600'000}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A seek of the slider or of the keys is not a cue's play: nothing is got ready for it.
+TEST_F(StudyModes, APlainSeekPreparesNothing) {
+    testing_support::finish(VideoPlayerUtils::seekTo(2'100'000us));
+    drainEvents();
+    EXPECT_GE(count(QStringLiteral("seek")), 1);
+    EXPECT_TRUE(engine.player(id).prepared.empty());
+}
+
 // The offset keys ----------------------------------------------------------------------------
 
 struct OffsetCase {

@@ -43,7 +43,7 @@ std::unique_ptr<MpvCore> MpvCore::make(bool muted, QString* error) {
 }
 
 MpvCore::~MpvCore() {
-    noteMuted(true);
+    noteMuted(true);  // no longer counted: nothing reports on it any more
     detach();
     QThreadPool::globalInstance()->start([render = _render, handle = _handle] {
         if (render) mpv_render_context_free(render);
@@ -96,8 +96,19 @@ QImage MpvCore::render(QSize size) {
 }
 
 void MpvCore::noteMuted(bool muted) {
-    if (_heard == !muted) return;
-    _heard = !muted;
+    _muted = muted;
+    noteHeard();
+}
+
+void MpvCore::notePaused(bool paused) {
+    _paused = paused;
+    noteHeard();
+}
+
+void MpvCore::noteHeard() {
+    const bool heard = !_muted && !_paused;
+    if (_heard == heard) return;
+    _heard = heard;
     heardCores += _heard ? 1 : -1;
 }
 

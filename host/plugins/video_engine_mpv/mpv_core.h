@@ -47,13 +47,14 @@ public:
     // a render. A null image when mpv refuses.
     QImage render(QSize size);
 
-    // What mpv reported for the core's mute property (kMute); the core counts as heard until it
-    // reports itself muted.
+    // What mpv reported for the core's mute and pause properties: it is heard while it plays
+    // unmuted (a new core counts as neither until it reports).
     void noteMuted(bool muted);
+    void notePaused(bool paused);
 
     // Cores alive in this process, including those still being destroyed.
     static int live();
-    // Cores of this process that mpv reports unmuted: never more than one per video.
+    // Cores of this process that mpv reports playing unmuted: never more than one per video.
     static int heard();
 
 private:
@@ -62,6 +63,10 @@ private:
     mpv_handle* _handle;
     mpv_render_context* _render;
     bool _attached = false;
+    void noteHeard();
+
+    bool _muted = true;
+    bool _paused = true;
     bool _heard = false;
 };
 

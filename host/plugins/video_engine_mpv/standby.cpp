@@ -201,6 +201,8 @@ void Standby::handleEvent(const mpv_event& event) {
                 reportedSpeed = *static_cast<const double*>(property->data);
             if (event.reply_userdata == kMute && property->format == MPV_FORMAT_FLAG && property->data)
                 _core->noteMuted(*static_cast<const int*>(property->data));
+            if (event.reply_userdata == kPause && property->format == MPV_FORMAT_FLAG && property->data)
+                _core->notePaused(*static_cast<const int*>(property->data));
             // Only its end counts; nothing else of a waiting core is reported.
             if (event.reply_userdata != kEofReached) return;
             _atEnd = property->format == MPV_FORMAT_FLAG && property->data && *static_cast<const int*>(property->data);

@@ -448,6 +448,7 @@ void VideoEngineInstance::handlePropertyChange(quint64 property, const void* dat
             return;
         }
         case mpv::kPause: {
+            if (available) _core->notePaused(*static_cast<const int*>(data));
             // Held for the standby: like a seek, not a pause.
             if (!available || !_initialized || !_parked.empty()) return;
             const bool playing = !*static_cast<const int*>(data);
