@@ -1,8 +1,10 @@
-"""Repeats of a cue: the engine with its standby core side by side with libmpv alone. Makes two
+"""Repeats of a cue: the engine with its standby cores side by side with libmpv alone. Makes two
 1080p H.264 videos (24 fps, keyframes 2 s and 10 s apart, each frame's number written as a band of
-white boxes) with ffmpeg in a temporary folder, then runs each measurement in a process of its own:
-libmpv alone repeating 10 cues three times, the engine doing the same, and the engine's plain
-playback of the same spans (no seek, so no standby core).
+white boxes) with ffmpeg in a temporary folder, then runs each measurement in a process of its own,
+at each keyframe gap: 15 taps on cues at random places and 15 on cues late in a keyframe gap (three
+plays each, as the page's repeat does them, the engine told of the plays to come and of the next
+cue); a study of 20 consecutive cues, each tapped in turn as Right does; and the engine's plain
+playback of the study's spans (no seek, so no standby core).
 Usage: repeat_bench.py BIN_DIR"""
 import os
 import re
@@ -34,20 +36,31 @@ def make_media(folder, gop):
     return path
 
 
-def run(binary, mode, media, env):
-    out = subprocess.run([binary, mode, media, str(FPS)], env=env, capture_output=True, text=True, timeout=900)
+def run(binary, mode, media, gap, env, placement=None):
+    args = [binary, mode, media, str(FPS), str(gap)] + ([placement] if placement else [])
+    out = subprocess.run(args, env=env, capture_output=True, text=True, timeout=900)
     if out.returncode != 0:
         sys.exit(f"repeat_bench {mode} failed ({out.returncode}):\n{out.stderr[-3000:]}")
     return out.stdout.splitlines()
 
 
-def field(lines, prefix, name):
+def field(lines, tag, name):
     for line in lines:
-        if line.startswith(prefix):
+        if tag in line:
             m = re.search(rf"{name}=([\d.-]+)", line)
             if m:
                 return float(m.group(1))
     return float("nan")
+
+
+def compare(engine, floor, what):
+    for play in (1, 2, 3):
+        tag = f" play{play} "
+        print(f"{what} play {play}: request to the start frame painted, engine median "
+              f"{field(engine, tag, 'median_ms'):.1f} ms, max {field(engine, tag, 'max_ms'):.1f} ms "
+              f"(start frame first {field(engine, tag, 'exact'):.0f} times), libmpv alone median "
+              f"{field(floor, tag, 'median_ms'):.1f} ms, max {field(floor, tag, 'max_ms'):.1f} ms; cue shown engine "
+              f"{field(engine, tag, 'median'):.1f} % (min {field(engine, tag, 'min'):.1f} %)")
 
 
 def main():
@@ -63,29 +76,31 @@ def main():
             env[name] = path
         # REPEAT_BENCH_GAPS picks keyframe gaps in seconds (default "2 10").
         gaps = [int(g) for g in os.environ.get("REPEAT_BENCH_GAPS", "2 10").split()]
-        for gop in (g * FPS for g in gaps):
-            media = make_media(folder, gop)
-            print(f"== keyframes {gop // FPS} s apart (1080p, {FPS} fps, 10 cues of 1 s, three plays each)")
-            floor = run(binary, "floor-repeat", media, env)
-            engine = run(binary, "engine-repeat", media, env)
-            plain = run(binary, "engine-plain", media, env)
+        for gap in gaps:
+            media = make_media(folder, gap * FPS)
+            print(f"== keyframes {gap} s apart (1080p, {FPS} fps, cues of 1 s, three plays each)")
+            for placement in ("random", "late"):
+                floor = run(binary, "floor-taps", media, gap, env, placement)
+                engine = run(binary, "engine-taps", media, gap, env, placement)
+                for line in floor + engine:
+                    print(line)
+                compare(engine, floor, f"{placement} taps")
+            floor = run(binary, "floor-study", media, gap, env)
+            engine = run(binary, "engine-study", media, gap, env)
+            plain = run(binary, "engine-plain", media, gap, env)
             for line in floor + engine + plain:
                 print(line)
-            for play in (1, 2, 3):
-                tag = f" play{play} "
-                f = [l for l in floor if tag in l]
-                e = [l for l in engine if tag in l]
-                print(f"play {play}: first frame median engine {field(e, 'engine', 'median_ms'):.1f} ms vs libmpv alone "
-                      f"{field(f, 'floor', 'median_ms'):.1f} ms; shown engine {field(e, 'engine', 'median'):.1f} % "
-                      f"vs {field(f, 'floor', 'median'):.1f} %")
-            repeat_cpu = field(engine, "engine repeat", "median")
-            plain_cpu = field(plain, "engine plain", "median")
-            print(f"CPU of a three-play repeat: engine {repeat_cpu:.3f} s, libmpv alone "
-                  f"{field(floor, 'floor repeat', 'median'):.3f} s, plain playback {plain_cpu:.3f} s; "
-                  f"engine repeat / plain = {repeat_cpu / plain_cpu:.2f} (goal <= 1.6)")
-            print(f"peak memory: engine repeat {field(engine, 'engine repeat', 'peak_rss_mb'):.1f} MB, engine without "
-                  f"standby (plain) {field(plain, 'engine plain', 'peak_rss_mb'):.1f} MB, libmpv alone "
-                  f"{field(floor, 'floor repeat', 'peak_rss_mb'):.1f} MB (goal: engine repeat - plain <= 150)")
+            compare(engine, floor, "20-cue study")
+            study_cpu = field(engine, "engine-study total", "cpu_s")
+            plain_cpu = field(plain, "engine-plain total", "cpu_s")
+            print(f"20-cue study CPU: engine {study_cpu:.2f} s, libmpv alone "
+                  f"{field(floor, 'floor-study total', 'cpu_s'):.2f} s, plain playback {plain_cpu:.2f} s; "
+                  f"engine / plain = {study_cpu / plain_cpu:.2f} (goal <= 1.8)")
+            study_mb = field(engine, "engine-study total", "peak_rss_mb")
+            plain_mb = field(plain, "engine-plain total", "peak_rss_mb")
+            print(f"peak memory: engine study {study_mb:.1f} MB, engine alone (plain) {plain_mb:.1f} MB, "
+                  f"difference {study_mb - plain_mb:.1f} MB (goal <= 200); libmpv alone "
+                  f"{field(floor, 'floor-study total', 'peak_rss_mb'):.1f} MB")
 
 
 if __name__ == "__main__":
