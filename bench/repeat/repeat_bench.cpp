@@ -180,11 +180,12 @@ double percentile(std::vector<double> v, double p) {
 
 void print(const char* who, const Figures& f) {
     for (int play = 0; play < kPlays; ++play)
-        std::printf("%s play%d first_frame median_ms=%.1f p90_ms=%.1f max_ms=%.1f n=%zu of %d exact=%d "
-                    "shown_pct median=%.1f min=%.1f\n",
-                    who, play + 1, percentile(f.firstFrame[play], 0.5), percentile(f.firstFrame[play], 0.9),
-                    percentile(f.firstFrame[play], 1), f.firstFrame[play].size(), f.plays, f.exact[play],
-                    percentile(f.shown[play], 0.5), percentile(f.shown[play], 0));
+        std::printf(
+            "%s play%d first_frame median_ms=%.1f p90_ms=%.1f max_ms=%.1f n=%zu of %d exact=%d "
+            "shown_pct median=%.1f min=%.1f\n",
+            who, play + 1, percentile(f.firstFrame[play], 0.5), percentile(f.firstFrame[play], 0.9),
+            percentile(f.firstFrame[play], 1), f.firstFrame[play].size(), f.plays, f.exact[play],
+            percentile(f.shown[play], 0.5), percentile(f.shown[play], 0));
     std::printf("%s total cpu_s=%.3f peak_rss_mb=%.1f\n", who, f.cpu, bench::peakRssKb() / 1024.0);
 }
 
@@ -223,7 +224,8 @@ int main(int argc, char* argv[]) {
     // The cue after each: the next one of the lesson, or for a lone tap where one would start.
     std::vector<int> next;
     for (std::size_t i = 0; i < cues.size(); ++i)
-        next.push_back(study && i + 1 < cues.size() ? cues[i + 1] : cues[i] + int(std::lround(fps * kStudyPitchMs / 1000)));
+        next.push_back(study && i + 1 < cues.size() ? cues[i + 1]
+                                                    : cues[i] + int(std::lround(fps * kStudyPitchMs / 1000)));
     const QByteArray label = mode + (study ? QByteArray() : " " + placement);
 
     if (mode.startsWith("floor-")) {

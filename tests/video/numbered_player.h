@@ -120,21 +120,11 @@ host::VideoEngineFigures figures() {
     return result;
 }
 
-bool standbyReady() {
-    return runUntil([] { return figures().readyStandbys == 1; }, 15000);
-}
-
-// The standby is made a moment after a landing that no other seek follows; a repeat sent once
-// it exists finds it on its way, or ready.
-bool standbyOnItsWay() {
-    return runUntil([] { return figures().liveCores == 2; }, 15000);
-}
-
 // An opened engine instance whose frames arrive at a fixed size, with every frame it shows noted.
 struct Player {
     std::shared_ptr<VideoEngine> engine;
     std::shared_ptr<tessa::Texture> texture;
-    std::vector<int> shown;  // the frame numbers on screen, one per frame notification
+    std::vector<int> shown;       // the frame numbers on screen, one per frame notification
     std::vector<qint64> shownAt;  // when each came, in milliseconds on `clock`
     int mostHeard = 0;            // the most cores mpv reported unmuted at once, read at each frame
     QElapsedTimer clock;
@@ -146,12 +136,11 @@ struct Player {
         texture = tessa::TextureRegistry::instance().texture(engine->textureId());
         if (!texture) return;
         texture->setDisplaySize(kShown);
-        QObject::connect(texture.get(), &tessa::Texture::frameAvailable, texture.get(),
-                         [this] {
-                             shown.push_back(frameNumber(texture->currentFrame()));
-                             shownAt.push_back(clock.elapsed());
-                             mostHeard = std::max(mostHeard, figures().heardCores);
-                         });
+        QObject::connect(texture.get(), &tessa::Texture::frameAvailable, texture.get(), [this] {
+            shown.push_back(frameNumber(texture->currentFrame()));
+            shownAt.push_back(clock.elapsed());
+            mostHeard = std::max(mostHeard, figures().heardCores);
+        });
         runUntil([this] { return frameNumber(texture->currentFrame()) == 0; }, 5000);
     }
     ~Player() {
@@ -173,7 +162,7 @@ struct Landing {
     int frame = -1;
 };
 
-Landing seek(Player& player, std::chrono::microseconds target) {
+[[maybe_unused]] Landing seek(Player& player, std::chrono::microseconds target) {
     const auto outcome = finish(player.engine->seekTo(target), 15000);
     EXPECT_TRUE(outcome->done);
     EXPECT_FALSE(outcome->error);

@@ -29,8 +29,9 @@ Play play(Player& player, int start, std::vector<int> prepared = {}) {
     // The frames of the run before the seek lie well past the start: the waits between plays
     // are longer than five frames.
     const auto nearStart = [&](int frame) { return frame >= start - 2 && frame <= start + 5; };
-    runUntil([&] { return player.shown.size() > from && nearStart(player.shown.back()) && player.shown.back() != start; },
-             5000);
+    runUntil(
+        [&] { return player.shown.size() > from && nearStart(player.shown.back()) && player.shown.back() != start; },
+        5000);
     for (std::size_t i = from; i < player.shown.size(); ++i) {
         if (!nearStart(player.shown[i])) continue;
         result.firstNearStart = player.shown[i];

@@ -6,6 +6,17 @@
 
 namespace {
 
+// The one standby a landed seek makes, ready at its target.
+bool standbyReady() {
+    return runUntil([] { return figures().readyStandbys == 1; }, 15000);
+}
+
+// The standby is made a moment after a landing that no other seek follows; a repeat sent once
+// it exists finds it on its way, or ready.
+bool standbyOnItsWay() {
+    return runUntil([] { return figures().liveCores == 2; }, 15000);
+}
+
 // Three plays of one cue --------------------------------------------------------------------
 
 struct RepeatCase {
