@@ -4,6 +4,7 @@
 
 #include "documents_dir_plugin.h"
 #include "key_value_store_plugin.h"
+#include "outside_files_plugin.h"
 #include "screen_geometry_plugin.h"
 #include "sqlite_plugin.h"
 #include "video_engine_plugin.h"
@@ -22,6 +23,7 @@ void RegisterGeneratedPlugins(tessa::PluginRegistry* registry) {
     registerPlugin<DocumentsDirectoryPlugin>(registry);
     registerPlugin<ScreenGeometryPlugin>(registry);
     registerPlugin<KeyValueStorePlugin>(registry);
+    registerPlugin<OutsideFilesPlugin>(registry);
     registerPlugin<SqlitePlugin>(registry);
     registerPlugin<VideoEnginePlugin>(registry);
     registerPlugin<WindowControlPlugin>(registry);

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QThreadPool>
 #include <clocale>
@@ -10,7 +11,10 @@
 #include <cstdlib>
 
 #include "app_delegate.h"
+#include "command_line.h"
 #include "main_window.h"
+#include "outside_files_plugin.h"
+#include "single_instance.h"
 
 namespace {
 
@@ -47,13 +51,55 @@ void closeWindowsOnTerminationSignals(QApplication& application) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Before the application: --help and --version answer without a display.
+    const QString program = QFileInfo(QString::fromLocal8Bit(argc > 0 ? argv[0] : "tessa-player")).fileName();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const host::CommandLine commandLine = host::parseCommandLine(arguments);
+    switch (commandLine.action) {
+        case host::CommandLine::Action::help:
+            std::fputs(host::helpText(program).toLocal8Bit().constData(), stdout);
+            return 0;
+        case host::CommandLine::Action::version:
+            std::fputs(host::versionText(program).toLocal8Bit().constData(), stdout);
+            return 0;
+        case host::CommandLine::Action::usageError:
+            std::fputs(host::usageText(program, commandLine.unknown).toLocal8Bit().constData(), stderr);
+            return 2;
+        case host::CommandLine::Action::run:
+            break;
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TessaPlayer"));
     std::setlocale(LC_NUMERIC, "C");  // libmpv needs the C number format
+    // One player per user: a later start hands its file to the running one and ends.
+    host::SingleInstance instance(host::SingleInstance::defaultFolder());
+    QString claimError;
+    std::optional<QString> file;
+    if (commandLine.file) file = QFileInfo(*commandLine.file).absoluteFilePath();
+    switch (instance.claim(file, &claimError)) {
+        case host::SingleInstance::Role::handedOff:
+            return 0;
+        case host::SingleInstance::Role::failed:
+            std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(claimError));
+            return 1;
+        case host::SingleInstance::Role::player:
+            if (!claimError.isEmpty()) std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(claimError));
+            break;
+    }
+
     host::AppDelegate delegate(&application);
     closeWindowsOnTerminationSignals(application);
 
     host::MainWindow window(host::MainWindow::kInitialFrame, Qt::Window);
+    // A later start's file is imported as a drop would be; the window comes to the front.
+    QObject::connect(&instance, &host::SingleInstance::handedOver, &window, [&window](const QString& handed) {
+        if (window.isMinimized()) window.showNormal();
+        window.raise();
+        window.activateWindow();
+        if (!handed.isEmpty()) host::OutsideFilesPlugin::deliver(handed);
+    });
     try {
         window.awakeFromNib();
     } catch (const std::exception& error) {

@@ -16,6 +16,7 @@
 
 #include "platform/documents_directory.h"
 #include "platform/file_system.h"
+#include "platform/outside_files.h"
 #include "utils/video_player_utils.h"
 #include "widget/video_player_page.h"
 
@@ -67,9 +68,32 @@ QCoro::Task<> VideoPlayerPageState::_start() {
     co_await removeImportLeftovers();
     if (!self) co_return;
     co_await dealStart();
-    if (!self || !file) co_return;
-    const QStringList paths(*file);
-    co_await _importFromOutside(paths);
+    if (!self) co_return;
+    if (file) {
+        const QStringList paths(*file);
+        co_await _importFromOutside(paths);
+        if (!self) co_return;
+    }
+    // Files handed over while this one was imported, and from now on, follow it.
+    OutsideFiles::listen(this, [this] { tessa::unawaited(_takeOutsideFiles()); });
+    co_await _takeOutsideFiles();
+}
+
+QCoro::Task<> VideoPlayerPageState::_takeOutsideFiles() {
+    QPointer<VideoPlayerPageState> self = this;
+    if (_takingOutsideFiles) {  // the import under way takes them once it is done
+        _moreOutsideFiles = true;
+        co_return;
+    }
+    _takingOutsideFiles = true;
+    do {
+        _moreOutsideFiles = false;
+        const QStringList paths = co_await OutsideFiles::take();
+        if (!self) co_return;
+        if (!paths.isEmpty()) co_await _importFromOutside(paths);
+        if (!self) co_return;
+    } while (_moreOutsideFiles);
+    _takingOutsideFiles = false;
 }
 
 QCoro::Task<> VideoPlayerPageState::_importFromOutside(QStringList paths) {
@@ -91,10 +115,11 @@ QCoro::Task<> VideoPlayerPageState::_importFromOutside(QStringList paths) {
             this, QStringLiteral("只能导入 MP4 视频和 srt 字幕: ") + refused.join(QStringLiteral(", ")));
 
     for (qsizetype i = 0; i < videos.size(); ++i) {
-        if (i + 1 < videos.size() || subtitleFiles.isEmpty()) {
+        if (i + 1 < videos.size()) {
             co_await _changeVideo(videos[i]);
         } else {
-            // The subtitle imports need the video open: wait for its open result first.
+            // The subtitle imports need the video open, this call's and those a later drop or a
+            // later start of the program brings: wait for its open result first.
             NextOpenResult opened;
             co_await _changeVideo(videos[i]);
             auto result = opened.future();

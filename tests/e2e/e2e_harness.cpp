@@ -84,7 +84,7 @@ HostSession::~HostSession() {
     _process.waitForFinished(5000);
 }
 
-bool HostSession::start(int timeoutMs, const QStringList& arguments) {
+QProcessEnvironment HostSession::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), _display.name());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -100,6 +100,18 @@ bool HostSession::start(int timeoutMs, const QStringList& arguments) {
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         env.insert(QLatin1String(variable), path);
     }
+    return env;
+}
+
+void HostSession::kill() {
+    if (_process.state() == QProcess::NotRunning) return;
+    _process.kill();
+    _process.waitForFinished(5000);
+    readOutput();
+}
+
+bool HostSession::start(int timeoutMs, const QStringList& arguments) {
+    const QProcessEnvironment env = environment();
     _lines.clear();
     _errors.clear();
     _pendingOut.clear();

@@ -5,6 +5,7 @@
 // writes on standard output, and screenshots. See README.md beside this file.
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -55,6 +56,12 @@ public:
     // with code 0.
     bool stop(int timeoutMs = 15000);
     QString failure() const { return _failure; }
+    // Ends the host at once, as kill -9 does, and waits for the end.
+    void kill();
+    // What the host is started with: the program, and the environment (this display, this
+    // home's folders, the hour); for a second start of the program beside this one.
+    QString hostPath() const { return _hostPath; }
+    QProcessEnvironment environment() const;
 
     QString documentsDirectory() const { return _home + QStringLiteral("/data/TessaPlayer/Documents"); }
     QString configDirectory() const { return _home + QStringLiteral("/config/TessaPlayer"); }

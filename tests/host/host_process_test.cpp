@@ -53,12 +53,13 @@ TEST(HostProcess, StartsRegistersShowsCentredAndEndsWithItsWindow) {
         20000);
     ASSERT_TRUE(shown.hasMatch()) << log.toStdString();
 
-    // The six plug-ins, in order, each under its own class name; App's main ran.
+    // The plug-ins, in order, each under its own class name; App's main ran.
     QStringList registered;
     for (const auto& m : QRegularExpression(R"(registered plug-in (\w+))").globalMatch(log))
         registered << m.captured(1);
-    EXPECT_EQ(registered, (QStringList{"DocumentsDirectoryPlugin", "ScreenGeometryPlugin", "KeyValueStorePlugin",
-                                       "SqlitePlugin", "VideoEnginePlugin", "WindowControlPlugin"}));
+    EXPECT_EQ(registered,
+              (QStringList{"DocumentsDirectoryPlugin", "ScreenGeometryPlugin", "KeyValueStorePlugin",
+                           "OutsideFilesPlugin", "SqlitePlugin", "VideoEnginePlugin", "WindowControlPlugin"}));
     EXPECT_TRUE(log.contains("running App main"));
 
     // A 600×800 window in the middle of the screen's visible area.
@@ -112,6 +113,49 @@ TEST(HostProcess, AppLibraryWithoutEntryPointIsNamedAndFails) {
     QFile::copy(kBinDir + "/liblibrary_without_entry_point.so", install.dir.filePath("libApp.so"));
     const QString err = install.run();
     EXPECT_TRUE(err.contains("has no entry point tessa_app_main")) << err.toStdString();
+}
+
+// What a Linux program answers on its command line, with no display to show a window on: help
+// and version on standard output and 0; an option it does not know, a usage line on standard
+// error and 2.
+TEST(HostProcess, AnswersHelpVersionAndUnknownOptionsWithoutADisplay) {
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        const char* out;  // what standard output holds (empty: nothing)
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: TessaHost [OPTION]... [FILE]", ""},
+        {{"-h"}, 0, "Usage: TessaHost [OPTION]... [FILE]", ""},
+        {{"--version"}, 0, "TessaHost 0.1.0\n", ""},
+        {{"lesson.MP4", "--help"}, 0, "Usage: TessaHost", ""},
+        {{"--bogus"}, 2, "", "TessaHost: unknown option '--bogus'\nUsage: TessaHost [--help] [--version] [FILE]\n"},
+        {{"-x", "lesson.MP4"}, 2, "", "TessaHost: unknown option '-x'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QTemporaryDir home;
+        QProcess host;
+        QProcessEnvironment environment = hostEnvironment(home);
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        host.setProcessEnvironment(environment);
+        host.start(kBinDir + "/TessaHost", c.arguments);
+        ASSERT_TRUE(host.waitForFinished(20000));
+        EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(host.exitCode(), c.exitCode);
+        const QString out = QString::fromUtf8(host.readAllStandardOutput());
+        const QString err = QString::fromUtf8(host.readAllStandardError());
+        if (*c.out)
+            EXPECT_TRUE(out.startsWith(QString::fromUtf8(c.out))) << out.toStdString();
+        else
+            EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+        if (*c.err)
+            EXPECT_TRUE(err.startsWith(QString::fromUtf8(c.err))) << err.toStdString();
+        else
+            EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+    }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(MainWindow, AwakeFromNibKeepsTheFrameAndRegistersTheSixPlugInsInOrder) {
+TEST(MainWindow, AwakeFromNibKeepsTheFrameAndRegistersThePlugInsInOrder) {
     host::MainWindow window(host::MainWindow::kInitialFrame, Qt::Window);
     window.awakeFromNib();
 
@@ -20,8 +20,8 @@ TEST(MainWindow, AwakeFromNibKeepsTheFrameAndRegistersTheSixPlugInsInOrder) {
     ASSERT_NE(window.engineViewController(), nullptr);
     EXPECT_EQ(window.centralWidget(), window.engineViewController()->view());
     EXPECT_EQ(window.engineViewController()->registeredPluginKeys(),
-              (QStringList{"DocumentsDirectoryPlugin", "ScreenGeometryPlugin", "KeyValueStorePlugin", "SqlitePlugin",
-                           "VideoEnginePlugin", "WindowControlPlugin"}));
+              (QStringList{"DocumentsDirectoryPlugin", "ScreenGeometryPlugin", "KeyValueStorePlugin",
+                           "OutsideFilesPlugin", "SqlitePlugin", "VideoEnginePlugin", "WindowControlPlugin"}));
 
     // App's main then prepares and shows the window at its own size.
     EXPECT_TRUE(testing_support::runUntil([&] { return window.isVisible(); }));

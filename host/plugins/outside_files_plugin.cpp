@@ -1,0 +1,38 @@
+#include "outside_files_plugin.h"
+
+#include <tessa/channels/outside_files.h>
+#include <tessa/engine/event_stream.h>
+
+namespace contract = tessa::channels::outside_files;
+
+namespace host {
+
+namespace {
+// One queue for the process: the files come from the one socket of the one player.
+QStringList& waiting() {
+    static QStringList files;
+    return files;
+}
+}  // namespace
+
+void OutsideFilesPlugin::registerWithRegistrar(tessa::PluginRegistrar* registrar) {
+    auto* plugin = new OutsideFilesPlugin(registrar);
+    registrar->setMethodCallHandler(
+        contract::kName,
+        [plugin](const tessa::MethodCall& call, const tessa::MethodResult& result) { plugin->handle(call, result); });
+}
+
+void OutsideFilesPlugin::deliver(const QString& path) {
+    waiting().append(path);
+    tessa::EventSink(contract::kEvents).send(QVariantMap{});
+}
+
+void OutsideFilesPlugin::handle(const tessa::MethodCall& call, const tessa::MethodResult& result) {
+    if (call.method == contract::method::kTake) {
+        result.success(std::exchange(waiting(), {}));
+        return;
+    }
+    result.notImplemented();
+}
+
+}  // namespace host

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace host {
+
+// One player per user: each writes the whole settings file from its own copy, so a second one
+// would lose the first one's remembered cues. The first start holds a lock and listens on a
+// local socket in the runtime directory; a later start hands its file (if any) over the socket
+// and ends. A lock left by a killed player is taken over: its process is gone.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    enum class Role {
+        player,     // this process is the player
+        handedOff,  // a running player took the file, or was raised
+        failed,     // a player holds the lock but does not answer
+    };
+
+    // `folder` holds the lock and the socket: the user's runtime directory.
+    explicit SingleInstance(QString folder, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // Becomes the player, or hands `file` (absolute) to the one there is. Blocks for at most a
+    // few seconds, before any window is shown. `error` says why it failed, or why the player
+    // cannot be reached by later starts.
+    Role claim(const std::optional<QString>& file, QString* error);
+
+    // The runtime directory: $XDG_RUNTIME_DIR, or Qt's private fallback for this user.
+    static QString defaultFolder();
+
+signals:
+    // A later start asked for the window, with the file it was given (empty when none).
+    void handedOver(const QString& file);
+
+private:
+    bool listen(QString* error);
+    bool handOff(const std::optional<QString>& file);
+    void serve(class QLocalSocket* socket);
+
+    QString _folder;
+    QLockFile _lock;
+    std::unique_ptr<QLocalServer> _server;
+};
+
+}  // namespace host

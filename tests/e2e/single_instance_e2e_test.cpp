@@ -1,0 +1,120 @@
+// One player per user: a later start of the program hands its file to the running player and
+// ends; a player killed with kill -9 leaves nothing that stops the next start; two starts at the
+// same instant make one player.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "e2e_harness.h"
+#include "end_to_end_test.h"
+#include "video/test_videos.h"
+
+namespace {
+
+const QString kHost = QStringLiteral(TESSA_BIN_DIR "/TessaHost");
+
+const QByteArray kLessonSrt =
+    "1\n00:00:00,200 --> 00:00:00,900\nOne.\n\n"
+    "2\n00:00:01,200 --> 00:00:01,900\nTwo.\n二。\n\n";
+
+// The windows a process shows on the display.
+int visibleWindowsOf(const e2e::XDisplay& display, qint64 pid) {
+    const auto found = display.run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
+    return found ? int(QString::fromLatin1(*found).split('\n', Qt::SkipEmptyParts).size()) : 0;
+}
+
+// A start of the program beside the session's, as a menu or a file manager makes it.
+struct LaterStart {
+    QProcess process;
+    LaterStart(const e2e::HostSession& session, const QStringList& arguments, const QString& folder = {}) {
+        process.setProcessEnvironment(session.environment());
+        if (!folder.isEmpty()) process.setWorkingDirectory(folder);
+        process.start(session.hostPath(), arguments);
+    }
+    ~LaterStart() {
+        if (process.state() == QProcess::NotRunning) return;
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    // Ended by itself with 0, having shown nothing.
+    bool handedOff(int timeoutMs = 20000) {
+        const bool ended = process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs);
+        return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+};
+
+class SingleInstanceEndToEnd : public e2e::EndToEndTest {
+protected:
+    QTemporaryDir media{QDir::tempPath() + QStringLiteral("/tessa media 媒体-XXXXXX")};
+};
+
+// A video from the first start, its subtitles from a second start: one window imports both, and
+// a third start with no file only brings the window forward.
+TEST_P(SingleInstanceEndToEnd, ASecondStartHandsItsFileToTheFirstWindow) {
+    const QString video = testing_support::makeVideo(media.path(), {"Lesson.MP4", 320, 180, 3, true});
+    ASSERT_FALSE(video.isEmpty()) << "ffmpeg failed";
+    const QString srt = testing_support::writeFile(media.filePath("Lesson.srt"), kLessonSrt);
+
+    e2e::HostSession host(display, home.path(), kHost, localHour());
+    ASSERT_TRUE(host.start(30000, {video})) << host.failure().toStdString();
+    ASSERT_TRUE(host.waitForConsoleLine("文件已复制到: " + host.documentsDirectory() + "/Lesson.MP4"))
+        << host.consoleLines().join('\n').toStdString();
+
+    {
+        // Named relative to the folder it is started in, as a file manager may do.
+        LaterStart second(host, {"Lesson.srt"}, media.path());
+        ASSERT_TRUE(second.handedOff()) << second.process.readAllStandardError().toStdString();
+        EXPECT_TRUE(second.process.readAllStandardError().isEmpty());
+    }
+    ASSERT_TRUE(host.waitForConsoleLine("文件已复制到: " + host.documentsDirectory() + "/Lesson.srt"))
+        << host.consoleLines().join('\n').toStdString();
+    const QStringList lines = host.consoleLines();
+    EXPECT_TRUE(lines.contains("视频字幕路径 " + srt + " ")) << lines.join('\n').toStdString();
+    EXPECT_EQ(host.visibleWindows().size(), 1);
+    const QRect window(QPoint(0, 0), host.windowGeometry().size());
+    ASSERT_TRUE(host.waitUntilStill(window));
+    ASSERT_TRUE(screenshot("single-instance-1-both-imported"));
+
+    LaterStart third(host, {});
+    ASSERT_TRUE(third.handedOff());
+    EXPECT_EQ(host.visibleWindows().size(), 1);
+    ASSERT_TRUE(host.stop());
+    EXPECT_EQ(host.setting("click_key").toString(), "Lesson");
+}
+
+// kill -9 leaves the lock and the socket behind; the next start is the player all the same. Then
+// two starts at the same instant: one shows the window, the other hands over and ends.
+TEST_P(SingleInstanceEndToEnd, AKilledPlayerIsTakenOverAndTwoStartsAtOnceMakeOne) {
+    {
+        e2e::HostSession killed(display, home.path(), kHost, localHour());
+        ASSERT_TRUE(killed.start()) << killed.failure().toStdString();
+        killed.kill();
+    }
+    ASSERT_TRUE(QFile::exists(home.filePath("runtime/tessa-player.socket")));
+    e2e::HostSession next(display, home.path(), kHost, localHour());
+    ASSERT_TRUE(next.start()) << next.failure().toStdString();
+    ASSERT_TRUE(next.stop());
+
+    e2e::HostSession session(display, home.path(), kHost, localHour());  // for its environment only
+    LaterStart one(session, {});
+    LaterStart other(session, {});
+    // Exactly one of them ends by itself, with 0; the other shows its window and plays on.
+    // (QProcess learns of an end only while it waits for one.)
+    ASSERT_TRUE(e2e::waitFor([&] { return one.process.waitForFinished(20) || other.process.waitForFinished(20); }, 30000));
+    LaterStart& ended = one.process.state() == QProcess::NotRunning ? one : other;
+    LaterStart& player = &ended == &one ? other : one;
+    EXPECT_TRUE(ended.handedOff()) << ended.process.readAllStandardError().toStdString();
+    EXPECT_TRUE(e2e::waitFor([&] { return visibleWindowsOf(display, player.process.processId()) == 1; }, 30000));
+    EXPECT_EQ(player.process.state(), QProcess::Running);
+    ::kill(pid_t(player.process.processId()), SIGTERM);
+    EXPECT_TRUE(player.process.waitForFinished(15000));
+    EXPECT_EQ(player.process.exitCode(), 0);
+}
+
+E2E_AT_ANY_HOUR(SingleInstanceEndToEnd);
+
+}  // namespace
