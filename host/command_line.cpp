@@ -10,14 +10,14 @@ namespace {
 // value: they reach Qt untouched.
 const QHash<QString, bool>& qtOptions() {
     static const QHash<QString, bool> options{
-        {QStringLiteral("platform"), true},      {QStringLiteral("platformpluginpath"), true},
-        {QStringLiteral("platformtheme"), true}, {QStringLiteral("plugin"), true},
+        {QStringLiteral("platform"), true},        {QStringLiteral("platformpluginpath"), true},
+        {QStringLiteral("platformtheme"), true},   {QStringLiteral("plugin"), true},
         {QStringLiteral("qwindowgeometry"), true}, {QStringLiteral("qwindowicon"), true},
-        {QStringLiteral("qwindowtitle"), true},  {QStringLiteral("display"), true},
-        {QStringLiteral("geometry"), true},      {QStringLiteral("style"), true},
-        {QStringLiteral("stylesheet"), true},    {QStringLiteral("session"), true},
-        {QStringLiteral("reverse"), false},      {QStringLiteral("widgetcount"), false},
-        {QStringLiteral("nograb"), false},       {QStringLiteral("dograb"), false},
+        {QStringLiteral("qwindowtitle"), true},    {QStringLiteral("display"), true},
+        {QStringLiteral("geometry"), true},        {QStringLiteral("style"), true},
+        {QStringLiteral("stylesheet"), true},      {QStringLiteral("session"), true},
+        {QStringLiteral("reverse"), false},        {QStringLiteral("widgetcount"), false},
+        {QStringLiteral("nograb"), false},         {QStringLiteral("dograb"), false},
         {QStringLiteral("sync"), false},
     };
     return options;

@@ -19,7 +19,9 @@ QCoro::Task<QStringList> OutsideFiles::take() {
 }
 
 void OutsideFiles::listen(QObject* context, std::function<void()> waiting) {
-    tessa::EventStream(contract::kEvents).listen(context, [waiting = std::move(waiting)](const QVariant&) { waiting(); });
+    tessa::EventStream(contract::kEvents).listen(context, [waiting = std::move(waiting)](const QVariant&) {
+        waiting();
+    });
 }
 
 }  // namespace app

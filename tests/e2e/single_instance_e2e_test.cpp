@@ -104,7 +104,8 @@ TEST_P(SingleInstanceEndToEnd, AKilledPlayerIsTakenOverAndTwoStartsAtOnceMakeOne
     LaterStart other(session, {});
     // Exactly one of them ends by itself, with 0; the other shows its window and plays on.
     // (QProcess learns of an end only while it waits for one.)
-    ASSERT_TRUE(e2e::waitFor([&] { return one.process.waitForFinished(20) || other.process.waitForFinished(20); }, 30000));
+    ASSERT_TRUE(
+        e2e::waitFor([&] { return one.process.waitForFinished(20) || other.process.waitForFinished(20); }, 30000));
     LaterStart& ended = one.process.state() == QProcess::NotRunning ? one : other;
     LaterStart& player = &ended == &one ? other : one;
     EXPECT_TRUE(ended.handedOff()) << ended.process.readAllStandardError().toStdString();

@@ -1,7 +1,7 @@
 // The host's command line: its own options, Qt's left alone, and the file named.
-#include <gtest/gtest.h>
-
 #include "command_line.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -30,22 +30,21 @@ TEST_P(ParseCommandLine, ActionFileAndTheOptionNotUnderstood) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ParseCommandLine,
-    ::testing::Values(Case{"nothing", {}, Action::run, std::nullopt, {}},
-                      Case{"aFile", {"lesson.MP4"}, Action::run, QStringLiteral("lesson.MP4"), {}},
-                      Case{"theFirstFileCounts", {"a.MP4", "b.srt"}, Action::run, QStringLiteral("a.MP4"), {}},
-                      Case{"help", {"--help"}, Action::help, std::nullopt, {}},
-                      Case{"shortHelp", {"-h"}, Action::help, std::nullopt, {}},
-                      Case{"helpAfterAFile", {"a.MP4", "--help"}, Action::help, std::nullopt, {}},
-                      Case{"version", {"--version"}, Action::version, std::nullopt, {}},
-                      Case{"unknownLong", {"--bogus"}, Action::usageError, std::nullopt, QStringLiteral("--bogus")},
-                      Case{"unknownShort", {"-x", "a.MP4"}, Action::usageError, std::nullopt, QStringLiteral("-x")},
-                      Case{"dashDashEndsOptions", {"--", "--help"}, Action::run, QStringLiteral("--help"), {}},
-                      Case{"aLoneDashIsAName", {"-"}, Action::run, QStringLiteral("-"), {}},
-                      Case{"qtsOptionWithItsValue", {"-platform", "offscreen", "a.MP4"}, Action::run,
-                           QStringLiteral("a.MP4"), {}},
-                      Case{"qtsOptionWithTwoDashes", {"--style=fusion", "a.MP4"}, Action::run, QStringLiteral("a.MP4"),
-                           {}},
-                      Case{"qtsFlag", {"-reverse", "a.MP4"}, Action::run, QStringLiteral("a.MP4"), {}}),
+    ::testing::Values(
+        Case{"nothing", {}, Action::run, std::nullopt, {}},
+        Case{"aFile", {"lesson.MP4"}, Action::run, QStringLiteral("lesson.MP4"), {}},
+        Case{"theFirstFileCounts", {"a.MP4", "b.srt"}, Action::run, QStringLiteral("a.MP4"), {}},
+        Case{"help", {"--help"}, Action::help, std::nullopt, {}},
+        Case{"shortHelp", {"-h"}, Action::help, std::nullopt, {}},
+        Case{"helpAfterAFile", {"a.MP4", "--help"}, Action::help, std::nullopt, {}},
+        Case{"version", {"--version"}, Action::version, std::nullopt, {}},
+        Case{"unknownLong", {"--bogus"}, Action::usageError, std::nullopt, QStringLiteral("--bogus")},
+        Case{"unknownShort", {"-x", "a.MP4"}, Action::usageError, std::nullopt, QStringLiteral("-x")},
+        Case{"dashDashEndsOptions", {"--", "--help"}, Action::run, QStringLiteral("--help"), {}},
+        Case{"aLoneDashIsAName", {"-"}, Action::run, QStringLiteral("-"), {}},
+        Case{"qtsOptionWithItsValue", {"-platform", "offscreen", "a.MP4"}, Action::run, QStringLiteral("a.MP4"), {}},
+        Case{"qtsOptionWithTwoDashes", {"--style=fusion", "a.MP4"}, Action::run, QStringLiteral("a.MP4"), {}},
+        Case{"qtsFlag", {"-reverse", "a.MP4"}, Action::run, QStringLiteral("a.MP4"), {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
