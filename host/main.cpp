@@ -106,6 +106,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "TessaHost: %s\n", error.what());
         return 1;
     }
+    // The file on this start's own command line reaches App the way a later start's does.
+    if (file) host::OutsideFilesPlugin::deliver(*file);
     const int code = application.exec();
     // The settings were written when the application quit. A worker that still does not end
     // must not keep the process alive once the window is closed.

@@ -61,7 +61,7 @@ SingleInstance::Role SingleInstance::claim(const std::optional<QString>& file, Q
     return Role::failed;
 }
 
-bool SingleInstance::listen(QString* error) {
+void SingleInstance::listen(QString* error) {
     const QString path = QDir(_folder).filePath(QLatin1String(kSocketName));
     // A socket file left by a killed player: the lock says nobody listens on it any more.
     QLocalServer::removeServer(path);
@@ -70,12 +70,11 @@ bool SingleInstance::listen(QString* error) {
     if (!_server->listen(path)) {
         // The player runs anyway; later starts will fail to reach it and say so.
         *error = QStringLiteral("cannot listen on %1: %2").arg(path, _server->errorString());
-        return false;
+        return;
     }
     connect(_server.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = _server->nextPendingConnection()) serve(socket);
     });
-    return true;
 }
 
 void SingleInstance::serve(QLocalSocket* socket) {

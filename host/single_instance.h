@@ -39,7 +39,7 @@ signals:
     void handedOver(const QString& file);
 
 private:
-    bool listen(QString* error);
+    void listen(QString* error);
     bool handOff(const std::optional<QString>& file);
     void serve(class QLocalSocket* socket);
 

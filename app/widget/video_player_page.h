@@ -123,8 +123,8 @@ public:
     // named on the command line at start. Videos are imported first, then subtitle files, each
     // through the import sheet's flow; anything else is refused with a message.
     QCoro::Task<> _importFromOutside(QStringList paths);
-    // The restore at start (dealStart), then the import of a file named on the command line,
-    // then of the files later starts of the program handed over.
+    // The restore at start (dealStart), then the import of the files the host hands over: the one
+    // named on the command line, then those of later starts of the program.
     QCoro::Task<> _start();
     // Imports the files handed over by later starts, one handing after the other, in order.
     QCoro::Task<> _takeOutsideFiles();

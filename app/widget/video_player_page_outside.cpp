@@ -6,7 +6,6 @@
 #include <toolkit/completer.h>
 #include <toolkit/navigator.h>
 
-#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -23,15 +22,6 @@
 namespace app::detail {
 
 namespace {
-
-// The file named on the command line, or none. "--" ends the options, so a name may start with
-// a dash.
-std::optional<QString> commandLineFile() {
-    const QStringList arguments = QApplication::arguments().mid(1);
-    for (const QString& argument : arguments)
-        if (argument != QLatin1String("--")) return QFileInfo(argument).absoluteFilePath();
-    return std::nullopt;
-}
 
 // Clears the documents directory of the temporaries that copies of a killed player left there.
 // Nothing to tell the user when it cannot: they are hidden and never listed.
@@ -64,17 +54,12 @@ private:
 
 QCoro::Task<> VideoPlayerPageState::_start() {
     QPointer<VideoPlayerPageState> self = this;
-    const std::optional<QString> file = commandLineFile();
     co_await removeImportLeftovers();
     if (!self) co_return;
     co_await dealStart();
     if (!self) co_return;
-    if (file) {
-        const QStringList paths(*file);
-        co_await _importFromOutside(paths);
-        if (!self) co_return;
-    }
-    // Files handed over while this one was imported, and from now on, follow it.
+    // The file named on this program's command line comes first (the host hands it over like
+    // a later start's), then those handed over while it was imported, and from now on.
     OutsideFiles::listen(this, [this] { tessa::unawaited(_takeOutsideFiles()); });
     co_await _takeOutsideFiles();
 }
