@@ -72,6 +72,7 @@ int main(int argc, char* argv[]) {
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TessaPlayer"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(TESSA_APP_ID));
     std::setlocale(LC_NUMERIC, "C");  // libmpv needs the C number format
     // One player per user: a later start hands its file to the running one and ends.
     host::SingleInstance instance(host::SingleInstance::defaultFolder());

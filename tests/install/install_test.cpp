@@ -48,13 +48,21 @@ TEST_F(Installed, HoldsTheProgramItsLibrariesAMenuEntryAndAnIcon) {
     for (const char* name : {"TessaHost", "libApp.so", "libtessa_engine.so", "libtessa_video_engine_mpv.so"})
         EXPECT_TRUE(QFileInfo::exists(programDir() + "/" + name)) << name;
 
-    QFile entry(prefix->filePath("share/applications/tessa-player.desktop"));
+    // The menu entry and the AppStream metadata are named after the desktop id.
+    QFile entry(prefix->filePath("share/applications/" TESSA_APP_ID ".desktop"));
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(entry.readAll());
     EXPECT_TRUE(text.contains("Exec=tessa-player %f"));
     EXPECT_TRUE(text.contains("MimeType=video/mp4;"));
     EXPECT_TRUE(text.contains("Icon=tessa-player"));
     EXPECT_TRUE(QFileInfo::exists(prefix->filePath("share/icons/hicolor/scalable/apps/tessa-player.svg")));
+    QFile metainfo(prefix->filePath("share/metainfo/" TESSA_APP_ID ".metainfo.xml"));
+    ASSERT_TRUE(metainfo.open(QIODevice::ReadOnly));
+    const QString metadata = QString::fromUtf8(metainfo.readAll());
+    EXPECT_TRUE(metadata.contains("<id>" TESSA_APP_ID "</id>"));
+    EXPECT_TRUE(metadata.contains("<launchable type=\"desktop-id\">" TESSA_APP_ID ".desktop</launchable>"));
+    EXPECT_FALSE(metadata.contains('@')) << "a value was not filled in";
+    EXPECT_TRUE(QFileInfo::exists(prefix->filePath("share/man/man1/tessa-player.1.gz")));
 }
 
 TEST_F(Installed, LibrariesAreFoundBesideTheProgramNotInTheBuildFolder) {
