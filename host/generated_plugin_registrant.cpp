@@ -6,6 +6,7 @@
 #include "key_value_store_plugin.h"
 #include "outside_files_plugin.h"
 #include "screen_geometry_plugin.h"
+#include "speech_activity_plugin.h"
 #include "sqlite_plugin.h"
 #include "video_engine_plugin.h"
 #include "window_control_plugin.h"
@@ -27,6 +28,7 @@ void RegisterGeneratedPlugins(tessa::PluginRegistry* registry) {
     registerPlugin<SqlitePlugin>(registry);
     registerPlugin<VideoEnginePlugin>(registry);
     registerPlugin<WindowControlPlugin>(registry);
+    registerPlugin<SpeechActivityPlugin>(registry);
 }
 
 }  // namespace host

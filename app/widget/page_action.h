@@ -23,6 +23,8 @@ enum class PageAction {
     subtitlesInPlace,
     // Keyboard study only: as "学习设置…" in the video area's menu.
     studySettings,
+    // As "对齐字幕" in the study settings: the open video's cues fitted to its speech.
+    alignSubtitles,
 };
 
 }  // namespace app

@@ -64,6 +64,8 @@ std::optional<PageAction> studyKeyAction(const QKeyEvent& event) {
             return PageAction::subtitlesMuchEarlier;
         case Qt::Key_Backslash:
             return PageAction::subtitlesInPlace;
+        case Qt::Key_A:
+            return PageAction::alignSubtitles;
         default:
             return std::nullopt;
     }

@@ -12,8 +12,8 @@ class QKeyEvent;
 
 namespace app {
 
-// The key table: what Space, Left, Right, Down or R, ] and [ (with Shift too), \, Ctrl+F, Ctrl+L,
-// Ctrl+O and Ctrl+, ask of the page. None for any other key.
+// The key table: what Space, Left, Right, Down or R, ] and [ (with Shift too), \, A, Ctrl+F,
+// Ctrl+L, Ctrl+O and Ctrl+, ask of the page. None for any other key.
 std::optional<PageAction> studyKeyAction(const QKeyEvent& event);
 
 // Keyboard study for one page: watches the key presses of the page's window and hands each one

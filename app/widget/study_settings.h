@@ -54,6 +54,12 @@ inline const QString stopAtEveryCue = QStringLiteral("study_stop_at_every_cue");
 inline QString subtitleOffsetFor(const QString& baseName) {
     return QStringLiteral("subtitle_offset_ms_") + baseName;
 }
+// Integer millionths, the factor the cue times are multiplied by before the offset moves them
+// (a subtitle file timed for another frame rate): "subtitle_scale_ppm_" followed by the video's
+// base name. None means 1.
+inline QString subtitleScaleFor(const QString& baseName) {
+    return QStringLiteral("subtitle_scale_ppm_") + baseName;
+}
 }  // namespace study_setting_keys
 
 }  // namespace app

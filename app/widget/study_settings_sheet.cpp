@@ -4,6 +4,7 @@
 #include <toolkit/display_settings.h>
 #include <toolkit/flat_button.h>
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -99,6 +100,23 @@ StudySettingsSheet::StudySettingsSheet(StudySettings settings, OnChanged onChang
         }
         column->addLayout(line, 1);
     }
+
+    // The subtitles' timing, found from the video's speech: the sheet makes way for the bar
+    // that shows the progress.
+    auto* line = new QHBoxLayout();
+    line->setContentsMargins(16, 0, 16, 0);
+    line->addWidget(sheetText(QStringLiteral("字幕时间"), toolkit::pixelFont(16)), 0, Qt::AlignVCenter);
+    line->addStretch(1);
+    auto* align = rowButton(QStringLiteral("对齐字幕"), this);
+    align->setObjectName(QStringLiteral("alignSubtitles"));
+    connect(align, &QAbstractButton::clicked, this, [this] {
+        const std::function<void()> onAlign = _onAlign;
+        static_cast<QAbstractButton*>(_closeButton)->click();
+        if (onAlign) onAlign();
+    });
+    _alignButton = align;
+    line->addWidget(align, 0, Qt::AlignVCenter);
+    column->addLayout(line, 1);
 }
 
 void StudySettingsSheet::change(Row row, int steps) {

@@ -12,8 +12,8 @@ class QLabel;
 namespace app {
 
 // The content of the study settings sheet: a header with its title "学习设置" and close cross, a
-// divider, and one row per setting with its value and either − and + or a switch. Each change
-// is handed at once to `onChanged` with all the settings as they now are.
+// divider, one row per setting with its value and either − and + or a switch, and a row with
+// "对齐字幕". Each change is handed at once to `onChanged` with all the settings as they now are.
 class StudySettingsSheet : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +29,9 @@ public:
     QAbstractButton* less(Row row) const { return _less[row]; }
     QAbstractButton* more(Row row) const { return _more[row]; }
     QWidget* closeButton() const { return _closeButton; }
+    // "对齐字幕", at the foot: closes the sheet, then runs the action set here.
+    QAbstractButton* alignButton() const { return _alignButton; }
+    void setOnAlign(std::function<void()> onAlign) { _onAlign = std::move(onAlign); }
 
     // The texts of a row's value.
     static QString valueText(const StudySettings& settings, Row row);
@@ -43,6 +46,8 @@ private:
     std::array<QAbstractButton*, rowCount> _less{};
     std::array<QAbstractButton*, rowCount> _more{};
     QWidget* _closeButton = nullptr;
+    QAbstractButton* _alignButton = nullptr;
+    std::function<void()> _onAlign;
 };
 
 }  // namespace app

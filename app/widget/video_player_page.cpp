@@ -92,6 +92,7 @@ VideoPlayerPageState::VideoPlayerPageState(QWidget* parent) : QWidget(parent) {
         connect(button, &toolkit::FlatButton::clicked, this, [this, index] { tessa::unawaited(_onBtnPress(index)); });
         _buttons[index] = button;
     }
+    _alignBanner = new AlignBanner(this);
     _cueRepeat.onCueChanged = [this] {
         // A tap's plays and the stops at every cue never both run.
         if (_cueRepeat.cue()) _clearCueStop();
@@ -285,6 +286,13 @@ void VideoPlayerPageState::layoutChildren() {
         const int top = int(std::round(videoHeight));
         _subView->setGeometry(0, top, int(w), std::max(0, int(std::round(buttonTop)) - top));
     }
+    // The alignment's bar sits on the foot of the list, just above the buttons.
+    if (_alignBanner) {
+        const int height = _alignBanner->heightForWidth(int(w)) > 0 ? _alignBanner->heightForWidth(int(w))
+                                                                    : _alignBanner->sizeHint().height();
+        _alignBanner->setGeometry(0, int(std::round(buttonTop)) - 8 - height, int(w), height);
+        _alignBanner->raise();
+    }
 }
 
 void VideoPlayerPageState::resizeEvent(QResizeEvent*) {
@@ -350,6 +358,9 @@ QCoro::Task<> VideoPlayerPageState::_onPageAction(PageAction action) {
             break;
         case PageAction::studySettings:
             _showStudySettingsSheet();
+            break;
+        case PageAction::alignSubtitles:
+            tessa::unawaited(_alignSubtitles());
             break;
     }
 }

@@ -8,10 +8,12 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "widget/align_banner.h"
 #include "widget/cue_repeat.h"
 #include "widget/cue_stops.h"
 #include "widget/file_data_model.h"
@@ -19,6 +21,7 @@
 #include "widget/page_action.h"
 #include "widget/study_settings.h"
 #include "widget/subtitle.h"
+#include "widget/subtitle_alignment.h"
 #include "widget/video_player_bottom.h"
 #include "widget/video_player_top.h"
 
@@ -59,6 +62,9 @@ public:
     StudySettings studySettings;
     // The open video's subtitle offset: its cues play this much later (earlier when negative).
     std::chrono::milliseconds subtitleOffset{0};
+    // The open video's subtitle scale: the cues' times in `subtitles` are those of the file
+    // multiplied by it (1 but for a file timed for another frame rate).
+    double subtitleScale = 1.0;
 
     static constexpr double kButtonInsetX = 10;
     static constexpr double kButtonInsetBottom = 30;
@@ -157,6 +163,19 @@ public:
     // The longest offset either way.
     static constexpr std::chrono::milliseconds kMaxSubtitleOffset{60LL * 60 * 1000};
 
+    // Subtitle alignment (video_player_page_align.cpp).
+    // Finds the open video's speech, fits its cues to it and offers the correction in the
+    // banner; refusals and failures are said in a message, and change nothing.
+    QCoro::Task<> _alignSubtitles();
+    // Stores `timing` for the video with base name `name` and puts it in force.
+    void _applySubtitleTiming(const QString& name, SubtitleTiming timing);
+    // Puts `timing` in force for the open video: the cues scaled anew if need be, the rows and
+    // the stop moved.
+    void _useSubtitleTiming(SubtitleTiming timing);
+    // The open video's cues as their file has them; the page shows them scaled.
+    void _setSubtitles(std::vector<Subtitle> cues);
+    AlignBanner* alignBanner() const { return _alignBanner; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -187,6 +206,11 @@ private:
     QPointer<QWidget> _videoArea;
     QPointer<QWidget> _subView;
     std::array<toolkit::FlatButton*, 4> _buttons{};
+    // The cues of the open video's file, before the scale.
+    std::vector<Subtitle> _subtitlesAsFiled;
+    QPointer<AlignBanner> _alignBanner;
+    // Raised to cancel the alignment running now; none while none runs.
+    std::shared_ptr<std::atomic_bool> _alignCancelled;
 };
 
 }  // namespace detail

@@ -229,7 +229,7 @@ QCoro::Task<> VideoPlayerPageState::_changeVideoSubtitle(QPointer<QWidget> conte
             throw;
         }
         if (self) {
-            self->subtitles = std::move(cues);
+            self->_setSubtitles(std::move(cues));
             self->build();
         }
         try {
@@ -285,7 +285,7 @@ QCoro::Task<> VideoPlayerPageState::_openVideoByName(QString name, QString path,
         throw;
     }
     if (!self) co_return;
-    subtitles = std::move(cues);
+    _setSubtitles(std::move(cues));
     build();
 }
 

@@ -44,28 +44,32 @@ QCoro::Task<> VideoPlayerPageState::_shiftSubtitles(std::optional<milliseconds> 
     const QPointer<VideoPlayerPageState> self = this;
     const QVariant name = co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
     if (!self) co_return;
-    subtitleOffset = by ? std::clamp(subtitleOffset + *by, -kMaxSubtitleOffset, kMaxSubtitleOffset) : milliseconds(0);
+    // A step keeps the scale; back in place is the file's own timing, scale and all.
+    SubtitleTiming timing{subtitleOffset, subtitleScale};
+    timing.offset = by ? std::clamp(timing.offset + *by, -kMaxSubtitleOffset, kMaxSubtitleOffset) : milliseconds(0);
     tessa::unawaited(ZelPreferenceDBManager::saveData(study_setting_keys::subtitleOffsetFor(videoBaseName(name)),
-                                                      qint64(subtitleOffset.count())));
-    toolkit::showTransientMessage(this, subtitleOffsetText(subtitleOffset));
-    // The rows show the new times and the stop moves with its cue.
-    build();
-    _clearCueStop();
-    _updateCueStop();
+                                                      qint64(timing.offset.count())));
+    if (!by && timing.scale != 1.0) {
+        timing.scale = 1.0;
+        tessa::unawaited(ZelPreferenceDBManager::saveData(study_setting_keys::subtitleScaleFor(videoBaseName(name)),
+                                                          qint64(scaleToMillionths(1.0))));
+    }
+    toolkit::showTransientMessage(this, subtitleOffsetText(timing.offset));
+    _useSubtitleTiming(timing);
 }
 
 QCoro::Task<> VideoPlayerPageState::_loadSubtitleOffset(QString name) {
     const QPointer<VideoPlayerPageState> self = this;
     const QVariant stored =
         co_await ZelPreferenceDBManager::getData(study_setting_keys::subtitleOffsetFor(name), qint64(0));
+    const QVariant storedScale = co_await ZelPreferenceDBManager::getData(study_setting_keys::subtitleScaleFor(name),
+                                                                          qint64(scaleToMillionths(1.0)));
     if (!self) co_return;
     const int max = int(kMaxSubtitleOffset.count());
-    const milliseconds offset(StudySettings::valid(stored, 0, -max, max));
-    if (offset == subtitleOffset) co_return;
-    subtitleOffset = offset;
-    build();
-    _clearCueStop();
-    _updateCueStop();
+    const SubtitleTiming timing{milliseconds(StudySettings::valid(stored, 0, -max, max)),
+                                scaleFromMillionths(storedScale.toLongLong())};
+    if (timing == SubtitleTiming{subtitleOffset, subtitleScale}) co_return;
+    _useSubtitleTiming(timing);
 }
 
 void VideoPlayerPageState::_updateCueStop() {
@@ -110,9 +114,13 @@ void VideoPlayerPageState::_markPlayingCue() {
 void VideoPlayerPageState::_showStudySettingsSheet() {
     const QPointer<VideoPlayerPageState> self = this;
     toolkit::BottomSheetOptions options;
-    options.content = new StudySettingsSheet(studySettings, [self](const StudySettings& settings) {
+    auto* sheet = new StudySettingsSheet(studySettings, [self](const StudySettings& settings) {
         if (self) self->_applyStudySettings(settings);
     });
+    sheet->setOnAlign([self] {
+        if (self) tessa::unawaited(self->_alignSubtitles());
+    });
+    options.content = sheet;
     options.heightFactor = kStudySheetHeight;
     toolkit::showModalBottomSheet(this, options);
 }

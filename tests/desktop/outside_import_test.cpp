@@ -90,8 +90,11 @@ TEST_F(FromOutside, TwentyFilesAtOnceAreAllImportedAndTheLastVideoStays) {
         paths << picked(QStringLiteral("第%1课.srt").arg(i), kTwoCues);
     }
     drop(paths);
+    // Twenty imports, each with the overlay's animations, take seconds in the sanitizer build on
+    // a busy machine: the bound is far beyond that, and the wait ends when they are done.
     ASSERT_TRUE(testing_support::runUntil(
-        [&] { return console.filter(QRegularExpression("^文件已复制到: ")).size() == 20 && overlayGone(); }, 20000));
+        [&] { return console.filter(QRegularExpression("^文件已复制到: ")).size() == 20 && overlayGone(); }, 90000))
+        << console.join(QLatin1Char('\n')).toStdString();
     for (const QString& path : paths) EXPECT_TRUE(QFile::exists(documents + "/" + QFileInfo(path).fileName()));
     EXPECT_EQ(stored(app::preference_keys::clickKey, QString()).toString(), "第9课");
     EXPECT_EQ(stored(app::preference_keys::videoKey, QStringList()).toStringList().size(), 10);

@@ -53,6 +53,7 @@ const std::vector<KeyCase> kStudyKeys{
     {"ShiftBraceLeft", Qt::Key_BraceLeft, Qt::ShiftModifier, PageAction::subtitlesMuchEarlier},
     {"Backslash", Qt::Key_Backslash, Qt::NoModifier, PageAction::subtitlesInPlace},
     {"CtrlComma", Qt::Key_Comma, Qt::ControlModifier, PageAction::studySettings},
+    {"A", Qt::Key_A, Qt::NoModifier, PageAction::alignSubtitles},
 };
 
 // The table's keys and their near misses.
@@ -68,7 +69,9 @@ std::vector<KeyCase> keysAndNearMisses() {
          KeyCase{"CtrlBracketRight", Qt::Key_BracketRight, Qt::ControlModifier, std::nullopt},
          KeyCase{"ShiftBackslash", Qt::Key_Backslash, Qt::ShiftModifier, std::nullopt},
          KeyCase{"Comma", Qt::Key_Comma, Qt::NoModifier, std::nullopt},
-         KeyCase{"CtrlShiftComma", Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier, std::nullopt}});
+         KeyCase{"CtrlShiftComma", Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier, std::nullopt},
+         KeyCase{"CtrlA", Qt::Key_A, Qt::ControlModifier, std::nullopt},
+         KeyCase{"ShiftA", Qt::Key_A, Qt::ShiftModifier, std::nullopt}});
     return cases;
 }
 

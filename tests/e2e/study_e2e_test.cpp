@@ -23,8 +23,8 @@ constexpr int kCueMarkWidth = 4;
 const QString kHost = QStringLiteral(TESSA_BIN_DIR "/TessaHost");
 
 // The study settings sheet covers the bottom 45 % of the window: a header 57 high with its
-// divider, then five rows sharing the rest. Each row ends 16 in from the right with its "+" (or
-// its switch, 96 wide), the value (96 wide) and the "−" (44 wide) before it.
+// divider, then six rows sharing the rest (the last one "对齐字幕"). Each row ends 16 in from the
+// right with its "+" (or its switch, 96 wide), the value (96 wide) and the "−" (44 wide) before it.
 struct StudySheet {
     QSize window;
     int top() const { return window.height() - int(std::lround(window.height() * 0.45)); }
@@ -32,7 +32,7 @@ struct StudySheet {
     // The rows alone: the header's close cross may show the keyboard focus.
     QRect rows() const { return area().adjusted(0, 57, 0, 0); }
     int rowY(int row) const {
-        const double height = (window.height() - top() - 57) / 5.0;
+        const double height = (window.height() - top() - 57) / 6.0;
         return int(top() + 57 + (row + 0.5) * height);
     }
     QPoint more(int row) const { return QPoint(window.width() - 16 - 22, rowY(row)); }

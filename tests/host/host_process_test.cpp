@@ -57,9 +57,9 @@ TEST(HostProcess, StartsRegistersShowsCentredAndEndsWithItsWindow) {
     QStringList registered;
     for (const auto& m : QRegularExpression(R"(registered plug-in (\w+))").globalMatch(log))
         registered << m.captured(1);
-    EXPECT_EQ(registered,
-              (QStringList{"DocumentsDirectoryPlugin", "ScreenGeometryPlugin", "KeyValueStorePlugin",
-                           "OutsideFilesPlugin", "SqlitePlugin", "VideoEnginePlugin", "WindowControlPlugin"}));
+    EXPECT_EQ(registered, (QStringList{"DocumentsDirectoryPlugin", "ScreenGeometryPlugin", "KeyValueStorePlugin",
+                                       "OutsideFilesPlugin", "SqlitePlugin", "VideoEnginePlugin", "WindowControlPlugin",
+                                       "SpeechActivityPlugin"}));
     EXPECT_TRUE(log.contains("running App main"));
 
     // A 600×800 window in the middle of the screen's visible area.

@@ -19,9 +19,10 @@ TEST(MainWindow, AwakeFromNibKeepsTheFrameAndRegistersThePlugInsInOrder) {
     EXPECT_EQ(window.geometry(), host::MainWindow::kInitialFrame);
     ASSERT_NE(window.engineViewController(), nullptr);
     EXPECT_EQ(window.centralWidget(), window.engineViewController()->view());
-    EXPECT_EQ(window.engineViewController()->registeredPluginKeys(),
-              (QStringList{"DocumentsDirectoryPlugin", "ScreenGeometryPlugin", "KeyValueStorePlugin",
-                           "OutsideFilesPlugin", "SqlitePlugin", "VideoEnginePlugin", "WindowControlPlugin"}));
+    EXPECT_EQ(
+        window.engineViewController()->registeredPluginKeys(),
+        (QStringList{"DocumentsDirectoryPlugin", "ScreenGeometryPlugin", "KeyValueStorePlugin", "OutsideFilesPlugin",
+                     "SqlitePlugin", "VideoEnginePlugin", "WindowControlPlugin", "SpeechActivityPlugin"}));
 
     // App's main then prepares and shows the window at its own size.
     EXPECT_TRUE(testing_support::runUntil([&] { return window.isVisible(); }));

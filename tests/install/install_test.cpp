@@ -45,7 +45,8 @@ TEST_F(Installed, HoldsTheProgramItsLibrariesAMenuEntryAndAnIcon) {
     const QFileInfo command(prefix->filePath("bin/tessa-player"));
     ASSERT_TRUE(command.isSymLink());
     EXPECT_TRUE(command.isExecutable());
-    for (const char* name : {"TessaHost", "libApp.so", "libtessa_engine.so", "libtessa_video_engine_mpv.so"})
+    for (const char* name : {"TessaHost", "libApp.so", "libtessa_engine.so", "libtessa_video_engine_mpv.so",
+                             "libtessa_speech_activity_detection.so"})
         EXPECT_TRUE(QFileInfo::exists(programDir() + "/" + name)) << name;
 
     // The menu entry and the AppStream metadata are named after the desktop id.

@@ -1,0 +1,81 @@
+#include "speech_activity_analysis.h"
+
+#include <tessa/channels/speech_activity.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <algorithm>
+#include <cstdio>
+
+#include "speech_activity_failure.h"
+
+namespace errors = tessa::channels::speech_activity::error;
+
+namespace host::speech_activity {
+
+namespace {
+
+// Loads the detection library once; a failed load is tried again next time.
+DetectSpeech detection(const QString& path) {
+    static const DetectSpeech detect = [&path] {
+        QLibrary library(path);
+        const auto entry = library.load() ? reinterpret_cast<DetectSpeech>(library.resolve(kDetectSpeech)) : nullptr;
+        if (!entry)
+            throw Failure(errors::kUnreadable,
+                          QStringLiteral("cannot load the speech detector: %1").arg(library.errorString()));
+        return entry;  // the library stays loaded for the rest of the process
+    }();
+    return detect;
+}
+
+// The detector holds speech on for 60 to 110 ms after it ends, and starts within 10 ms of it.
+// Left in, that hang-over pulls every fit to the subtitles later by half of it; the ends are
+// brought back by the least of it, and a run never loses its first frame.
+constexpr int kHangOverFrames = 6;
+
+void takeOffHangOver(QByteArray& activity) {
+    const qsizetype size = activity.size();
+    for (qsizetype i = 0; i < size;) {
+        if (!activity[i]) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < size && activity[end]) ++end;
+        for (qsizetype frame = std::max(i + 1, end - kHangOverFrames); frame < end; ++frame) activity[frame] = '\0';
+        i = end;
+    }
+}
+
+}  // namespace
+
+QString detectionLibraryBesideTheProgram() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(kSpeechDetectionLibrary));
+}
+
+Analysis analyseSpeechActivity(const QString& path, const ActivityCache& cache, const QString& detectionLibrary,
+                               const std::atomic_bool& cancelled, const DetectionOptions& options) {
+    const QFileInfo file(path);
+    const QString video = QDir::cleanPath(file.absoluteFilePath());
+    const std::optional<FileStamp> stamp = stampOf(video);
+    if (!stamp)
+        throw Failure(errors::kUnreadable,
+                      QStringLiteral("%1: %2").arg(
+                          path, file.exists() ? QStringLiteral("not a file") : QStringLiteral("no such file")));
+    if (std::optional<QByteArray> cached = cache.read(video, *stamp)) return {std::move(*cached), true};
+
+    DetectionOutcome outcome;
+    detection(detectionLibrary)(video, cancelled, options, &outcome);
+    if (!outcome.failureCode.isEmpty()) throw Failure(outcome.failureCode, outcome.failureMessage);
+    takeOffHangOver(outcome.activity);
+    // Without the cache the next analysis of this video takes as long as this one did.
+    QString error;
+    if (!cache.write(video, *stamp, outcome.activity, &error))
+        std::fprintf(stderr, "speech activity: cannot write %s: %s\n", qPrintable(cache.fileFor(video)),
+                     qPrintable(error));
+    return {std::move(outcome.activity), false};
+}
+
+}  // namespace host::speech_activity

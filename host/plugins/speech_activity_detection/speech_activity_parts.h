@@ -1,0 +1,11 @@
+#pragma once
+
+#include "speech_activity_detection.h"
+
+namespace host::speech_activity {
+
+// The speech activity of the first audio stream of the file at `path`, the parts of a long file
+// analysed in parallel and joined. Throws Failure: noAudio, unreadable or cancelled.
+QByteArray detectSpeech(const QString& path, const std::atomic_bool& cancelled, const DetectionOptions& options = {});
+
+}  // namespace host::speech_activity
