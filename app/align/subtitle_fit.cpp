@@ -154,6 +154,24 @@ bool isCancelled(const std::atomic_bool* cancelled) {
 
 }  // namespace
 
+const char* outcomeName(SubtitleFit::Outcome outcome) {
+    switch (outcome) {
+        case SubtitleFit::Outcome::fitted:
+            return "fitted";
+        case SubtitleFit::Outcome::alreadyAligned:
+            return "alreadyAligned";
+        case SubtitleFit::Outcome::tooFewCues:
+            return "tooFewCues";
+        case SubtitleFit::Outcome::noSpeech:
+            return "noSpeech";
+        case SubtitleFit::Outcome::notConfident:
+            return "notConfident";
+        case SubtitleFit::Outcome::cancelled:
+            return "cancelled";
+    }
+    return "?";
+}
+
 SubtitleFit fitSubtitles(std::span<const std::uint8_t> activity, std::span<const CueSpan> cues,
                          const std::atomic_bool* cancelled) {
     SubtitleFit fit{SubtitleFit::Outcome::notConfident, 0, 1.0, 0.0};

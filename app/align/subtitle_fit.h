@@ -51,6 +51,9 @@ inline constexpr std::int64_t kSamePeakMs = 1'000;
 inline constexpr double kFitScales[] = {1.0,           25.0 / 23.976, 24.0 / 23.976, 25.0 / 24.0,
                                         23.976 / 25.0, 23.976 / 24.0, 24.0 / 25.0};
 
+// The outcome's name as written above ("fitted", "notConfident", …), for logs and reports.
+const char* outcomeName(SubtitleFit::Outcome outcome);
+
 // Finds the scale and offset, within ±kMaxOffsetMs, that best match the cues to the speech
 // activity (one byte per 10 ms frame of the video, non-zero = speech). Pure and thread-safe;
 // `cancelled` is polled between scales. Takes a fraction of a second for a two-hour video.

@@ -135,24 +135,6 @@ Hearing hearing(const Lesson& lesson, std::span<const std::uint8_t> activity) {
     return h;
 }
 
-const char* outcomeName(Outcome outcome) {
-    switch (outcome) {
-        case Outcome::fitted:
-            return "fitted";
-        case Outcome::alreadyAligned:
-            return "alreadyAligned";
-        case Outcome::tooFewCues:
-            return "tooFewCues";
-        case Outcome::noSpeech:
-            return "noSpeech";
-        case Outcome::notConfident:
-            return "notConfident";
-        case Outcome::cancelled:
-            return "cancelled";
-    }
-    return "?";
-}
-
 std::string quantiles(std::vector<double> v, const char* format = "%.0f") {
     if (v.empty()) return "none";
     std::sort(v.begin(), v.end());
@@ -326,7 +308,7 @@ int main(int argc, char** argv) {
         rightScale += r.fit.scale == scale;
         byScale[scale].first += good;
         ++byScale[scale].second;
-        ++outcomes[outcomeName(r.fit.outcome)];
+        ++outcomes[align::outcomeName(r.fit.outcome)];
         if (gaveGuess(r.fit.outcome)) {
             offsetErrors.push_back(std::abs(double(r.fit.offsetMs - offsetMs)));
             signedErrors.push_back(double(r.fit.offsetMs - offsetMs));
@@ -348,8 +330,8 @@ int main(int argc, char** argv) {
                           "  miss: seed %u, %.1f min, %.0f%% Mandarin, %zu cues, made %+lld ms x%.6f, found %+lld ms "
                           "x%.6f, %s, confidence %.3f; exact activity: %+lld ms x%.6f, %s\n",
                           seed, r.minutes, 100 * r.chineseShare, r.cues, (long long)offsetMs, scale,
-                          (long long)r.fit.offsetMs, r.fit.scale, outcomeName(r.fit.outcome), r.fit.confidence,
-                          (long long)r.exactFit.offsetMs, r.exactFit.scale, outcomeName(r.exactFit.outcome));
+                          (long long)r.fit.offsetMs, r.fit.scale, align::outcomeName(r.fit.outcome), r.fit.confidence,
+                          (long long)r.exactFit.offsetMs, r.exactFit.scale, align::outcomeName(r.exactFit.outcome));
             misses.push_back(line);
         }
     }
@@ -397,12 +379,12 @@ int main(int argc, char** argv) {
             return 1;
         }
         changed += r.fit.outcome == Outcome::fitted;
-        ++unshiftedOutcomes[outcomeName(r.fit.outcome)];
+        ++unshiftedOutcomes[align::outcomeName(r.fit.outcome)];
         unshiftedOffsets.push_back(double(r.fit.offsetMs));
         unshiftedConfidences.push_back(r.fit.confidence);
         if (r.fit.outcome != Outcome::alreadyAligned)
             std::printf("  unshifted seed %u: found %+lld ms x%.6f, %s, confidence %.3f\n", seed,
-                        (long long)r.fit.offsetMs, r.fit.scale, outcomeName(r.fit.outcome), r.fit.confidence);
+                        (long long)r.fit.offsetMs, r.fit.scale, align::outcomeName(r.fit.outcome), r.fit.confidence);
     }
     std::printf("unshifted lessons: %d; would change the file (fitted): %d (goal: none)\n", kUnshiftedLessons, changed);
     std::printf("  outcomes:");

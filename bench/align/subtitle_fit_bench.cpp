@@ -97,24 +97,6 @@ void speed() {
                 median(latency) * 1e3, latency.size());
 }
 
-const char* outcomeName(Outcome outcome) {
-    switch (outcome) {
-        case Outcome::fitted:
-            return "fitted";
-        case Outcome::alreadyAligned:
-            return "alreadyAligned";
-        case Outcome::tooFewCues:
-            return "tooFewCues";
-        case Outcome::noSpeech:
-            return "noSpeech";
-        case Outcome::notConfident:
-            return "notConfident";
-        case Outcome::cancelled:
-            return "cancelled";
-    }
-    return "?";
-}
-
 struct Tally {
     int lessons = 0, right = 0, withinOffset = 0, rightScale = 0;
     std::vector<double> errorsMs, signedErrorsMs, confidences;
@@ -157,7 +139,7 @@ void quality() {
             std::printf("  miss: seed %u, %lld min, made %+lld ms x%.6f, found %+lld ms x%.6f, %s, confidence %.3f\n",
                         shape.seed, static_cast<long long>(shape.durationMs / 60'000),
                         static_cast<long long>(shape.offsetMs), shape.scale, static_cast<long long>(fit.offsetMs),
-                        fit.scale, outcomeName(fit.outcome), fit.confidence);
+                        fit.scale, align::outcomeName(fit.outcome), fit.confidence);
 
         // The speech of this lesson against the cues of another of the same length.
         LessonShape other = shape;

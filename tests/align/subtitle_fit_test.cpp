@@ -18,24 +18,6 @@ using synthetic::makeLesson;
 constexpr std::int64_t kToleranceMs = 50;
 constexpr std::int64_t kHalfHourMs = 30 * 60'000;
 
-const char* outcomeName(Outcome outcome) {
-    switch (outcome) {
-        case Outcome::fitted:
-            return "fitted";
-        case Outcome::alreadyAligned:
-            return "alreadyAligned";
-        case Outcome::tooFewCues:
-            return "tooFewCues";
-        case Outcome::noSpeech:
-            return "noSpeech";
-        case Outcome::notConfident:
-            return "notConfident";
-        case Outcome::cancelled:
-            return "cancelled";
-    }
-    return "?";
-}
-
 SubtitleFit fit(const Lesson& lesson, const std::atomic_bool* cancelled = nullptr) {
     return fitSubtitles(lesson.activity, lesson.cues, cancelled);
 }
@@ -55,7 +37,8 @@ class FitFindsTheCorrection : public testing::TestWithParam<ShiftCase> {};
 TEST_P(FitFindsTheCorrection, WithinFiftyMilliseconds) {
     const ShiftCase& c = GetParam();
     const SubtitleFit result = fit(makeLesson(c.shape));
-    EXPECT_STREQ(outcomeName(result.outcome), outcomeName(c.outcome)) << "confidence " << result.confidence;
+    EXPECT_STREQ(align::outcomeName(result.outcome), align::outcomeName(c.outcome))
+        << "confidence " << result.confidence;
     EXPECT_EQ(result.scale, c.shape.scale);
     EXPECT_LE(std::abs(result.offsetMs - c.shape.offsetMs), kToleranceMs) << "found " << result.offsetMs;
     EXPECT_GE(result.confidence, kMinConfidence);
@@ -132,7 +115,8 @@ class FitRefusesOnlyWhatCannotBeFitted : public testing::TestWithParam<RefusalCa
 TEST_P(FitRefusesOnlyWhatCannotBeFitted, SayingWhy) {
     const RefusalCase& c = GetParam();
     const SubtitleFit result = fit(c.lesson);
-    EXPECT_STREQ(outcomeName(result.outcome), outcomeName(c.outcome)) << "confidence " << result.confidence;
+    EXPECT_STREQ(align::outcomeName(result.outcome), align::outcomeName(c.outcome))
+        << "confidence " << result.confidence;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <vector>
 
+#include "support/spoken_words.h"
+
 namespace testing_support {
 
 // Seconds from the start of the sound.
@@ -19,13 +21,6 @@ struct Span {
     double start;
     double end;
 };
-
-// Runs a program and says whether it ended well.
-inline bool run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 class SpeechMedia {
 public:
@@ -43,17 +38,13 @@ public:
         QString filter;
         QStringList inputs;
         for (int i = 0; i < 3; ++i) {
-            const QString spoken = _dir.filePath(QStringLiteral("phrase%1.wav").arg(i));
             const QString trimmed = _dir.filePath(QStringLiteral("phrase%1.raw").arg(i));
             // The phrase without the quiet espeak-ng leaves before and after it, so that its
             // length is the length of the speech.
-            if (!run("espeak-ng", {"-v", phrases[i].voice, "-w", spoken, QString::fromUtf8(phrases[i].text)}) ||
-                !run("ffmpeg", {"-v", "error", "-y", "-i", spoken, "-af",
-                                "silenceremove=start_periods=1:start_threshold=-50dB,areverse,"
-                                "silenceremove=start_periods=1:start_threshold=-50dB,areverse",
-                                "-f", "s16le", "-ac", "1", "-ar", "22050", trimmed}))
-                return;
-            const double seconds = double(QFileInfo(trimmed).size()) / (2 * 22050);
+            const double seconds =
+                speakTrimmed(QString::fromLatin1(phrases[i].voice), QString::fromUtf8(phrases[i].text),
+                             _dir.filePath(QStringLiteral("phrase%1.wav").arg(i)), trimmed);
+            if (seconds < 0) return;
             _spoken.push_back({phrases[i].start, phrases[i].start + seconds});
             inputs << "-f"
                    << "s16le"
@@ -71,12 +62,12 @@ public:
             << QStringLiteral("anoisesrc=color=pink:amplitude=0.01:sample_rate=22050:seed=7:duration=%1").arg(kLength);
         filter += QStringLiteral("[p0][p1][p2][3]amix=inputs=4:normalize=0:duration=longest[sound]");
         _mix = _dir.filePath(QStringLiteral("mix.wav"));
-        if (!run("ffmpeg", QStringList{"-v", "error", "-y"} << inputs << "-filter_complex" << filter << "-map"
-                                                            << "[sound]"
-                                                            << "-t" << QString::number(kLength) << "-ar"
-                                                            << "48000"
-                                                            << "-ac"
-                                                            << "2" << _mix))
+        if (!runProgram("ffmpeg", QStringList{"-v", "error", "-y"} << inputs << "-filter_complex" << filter << "-map"
+                                                                   << "[sound]"
+                                                                   << "-t" << QString::number(kLength) << "-ar"
+                                                                   << "48000"
+                                                                   << "-ac"
+                                                                   << "2" << _mix))
             _spoken.clear();
     }
 
@@ -101,14 +92,14 @@ public:
                 << "-preset"
                 << "ultrafast";
         const QString path = _dir.filePath(name);
-        return run("ffmpeg", all << arguments << path) ? path : QString();
+        return runProgram("ffmpeg", all << arguments << path) ? path : QString();
     }
 
     // A video without sound.
     QString silentVideo() const {
         const QString path = _dir.filePath(QStringLiteral("no-sound.mp4"));
-        return run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=gray:s=32x32:r=5:d=3", "-c:v",
-                              "libx264", "-preset", "ultrafast", path})
+        return runProgram("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=gray:s=32x32:r=5:d=3", "-c:v",
+                                     "libx264", "-preset", "ultrafast", path})
                    ? path
                    : QString();
     }

@@ -79,7 +79,7 @@ TEST_P(SpokenLessonFit, FindsTheTimingTheFileWasMadeWith) {
     const auto* frames = reinterpret_cast<const std::uint8_t*>(lesson().activity.constData());
     const std::vector<align::CueSpan> cues = lesson().cues(c.scale, c.offsetMs, c.cues);
     const SubtitleFit fit = align::fitSubtitles(std::span(frames, std::size_t(lesson().activity.size())), cues);
-    EXPECT_EQ(int(fit.outcome), int(c.outcome)) << "confidence " << fit.confidence;
+    EXPECT_STREQ(align::outcomeName(fit.outcome), align::outcomeName(c.outcome)) << "confidence " << fit.confidence;
     if (c.outcome == Outcome::tooFewCues) return;
     EXPECT_NEAR(fit.scale, c.scale, 1e-9);
     EXPECT_LE(std::abs(fit.offsetMs - c.offsetMs), 50) << "found " << fit.offsetMs;

@@ -39,21 +39,30 @@ inline bool runProgram(const QString& program, const QStringList& arguments) {
     return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// Speaks `text` with espeak-ng's `voice` into `wav`, then writes the speech alone (the quiet
+// espeak-ng leaves before and after it cut off) to `raw` as 22.05 kHz mono s16. Its length in
+// seconds, or a negative number when espeak-ng or ffmpeg failed.
+inline double speakTrimmed(const QString& voice, const QString& text, const QString& wav, const QString& raw) {
+    if (!runProgram("espeak-ng", {"-v", voice, "-w", wav, text}) ||
+        !runProgram("ffmpeg", {"-v", "error", "-y", "-i", wav, "-af",
+                               "silenceremove=start_periods=1:start_threshold=-50dB,areverse,"
+                               "silenceremove=start_periods=1:start_threshold=-50dB,areverse",
+                               "-f", "s16le", "-ac", "1", "-ar", "22050", raw}))
+        return -1;
+    return double(QFileInfo(raw).size()) / (2 * 22050);
+}
+
 // Speaks the words into `folder` and fills each one's end from the length of its speech; adds
 // ffmpeg's inputs to `inputs` and the mix to `filter`. False when espeak-ng or ffmpeg failed.
 inline bool soundInputs(const QString& folder, std::vector<SpokenWord>& words, int lengthSeconds, QStringList& inputs,
                         QString& filter) {
     const int first = int(inputs.count(QStringLiteral("-i")));
     for (std::size_t i = 0; i < words.size(); ++i) {
-        const QString spoken = folder + QStringLiteral("/word%1.wav").arg(i);
         const QString trimmed = folder + QStringLiteral("/word%1.raw").arg(i);
-        if (!runProgram("espeak-ng", {"-v", "en-us", "-w", spoken, QString::fromLatin1(words[i].word)}) ||
-            !runProgram("ffmpeg", {"-v", "error", "-y", "-i", spoken, "-af",
-                                   "silenceremove=start_periods=1:start_threshold=-50dB,areverse,"
-                                   "silenceremove=start_periods=1:start_threshold=-50dB,areverse",
-                                   "-f", "s16le", "-ac", "1", "-ar", "22050", trimmed}))
-            return false;
-        words[i].end = words[i].start + double(QFileInfo(trimmed).size()) / (2 * 22050);
+        const double seconds = speakTrimmed(QStringLiteral("en-us"), QString::fromLatin1(words[i].word),
+                                            folder + QStringLiteral("/word%1.wav").arg(i), trimmed);
+        if (seconds < 0) return false;
+        words[i].end = words[i].start + seconds;
         inputs << "-f"
                << "s16le"
                << "-ar"
