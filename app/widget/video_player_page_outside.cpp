@@ -33,19 +33,31 @@ QCoro::Task<> removeImportLeftovers() {
     }
 }
 
-// Completes with the controller's next open result. Subscribed before the open starts, so the
-// result cannot slip by; the subscription goes on a later turn, never during the notification.
-class NextOpenResult {
+// Completes with the controller's open result for `path`, or with that of a newer open that
+// replaced it. Subscribed before that open starts, so the result cannot slip by. Only the newest
+// open reports: a result that comes before this open started is an earlier one's (the video
+// before, still opening on a slow machine) and is not taken for it.
+class OpenResultOf {
 public:
-    NextOpenResult() {
+    explicit OpenResultOf(QString path) : _path(std::move(path)) {
         toolkit::Completer<> done = _done;
-        VideoPlayerUtils::initializedListener(_key.get(),
-                                              [done](bool, std::unique_ptr<QWidget>) mutable { done.complete(); });
+        VideoPlayerUtils::initializedListener(
+            _key.get(), [done, path = _path, started = _started](bool, std::unique_ptr<QWidget>) mutable {
+                if (*started || VideoPlayerUtils::openingUrl() == path) done.complete();
+            });
     }
-    ~NextOpenResult() { VideoPlayerUtils::removeInitializedListener(_key.get()); }
+    ~OpenResultOf() { VideoPlayerUtils::removeInitializedListener(_key.get()); }
+    // The open of `path` has been asked for: every result from now on is its own or a newer one's.
+    // Whether there is one to wait for: none when the open was never started or was replaced.
+    bool started() {
+        *_started = true;
+        return VideoPlayerUtils::openingUrl() == _path;
+    }
     toolkit::Future<> future() const { return _done.future(); }
 
 private:
+    QString _path;
+    std::shared_ptr<bool> _started = std::make_shared<bool>(false);
     std::unique_ptr<int> _key = std::make_unique<int>(0);
     toolkit::Completer<> _done;
 };
@@ -105,10 +117,12 @@ QCoro::Task<> VideoPlayerPageState::_importFromOutside(QStringList paths) {
         } else {
             // The subtitle imports need the video open, this call's and those a later drop or a
             // later start of the program brings: wait for its open result first.
-            NextOpenResult opened;
+            OpenResultOf opened(videos[i]);
             co_await _changeVideo(videos[i]);
-            auto result = opened.future();
-            co_await result;
+            if (opened.started()) {
+                auto result = opened.future();
+                co_await result;
+            }
         }
         if (!self) co_return;
     }
