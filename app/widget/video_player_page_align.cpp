@@ -75,7 +75,8 @@ QCoro::Task<> VideoPlayerPageState::_alignSubtitles() {
     }
     const QVariant name = co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
     if (!self) co_return;
-    const std::vector<Subtitle> cues = _subtitlesAsFiled;
+    // The fit needs the spans only, as the file has them when the alignment starts.
+    const std::vector<align::CueSpan> spans = cueSpans(_subtitlesAsFiled);
     const auto cancelled = std::make_shared<std::atomic_bool>(false);
     _alignCancelled = cancelled;
     const auto cancel = [cancelled] {
@@ -103,7 +104,7 @@ QCoro::Task<> VideoPlayerPageState::_alignSubtitles() {
     }
     std::optional<align::SubtitleFit> fit;
     if (self && failure.isEmpty() && !cancelled->load()) {
-        QFuture<align::SubtitleFit> fitting = QtConcurrent::run(fitOffThread, activity, cueSpans(cues), cancelled);
+        QFuture<align::SubtitleFit> fitting = QtConcurrent::run(fitOffThread, activity, spans, cancelled);
         fit = co_await fitting;
     }
     if (!self) co_return;

@@ -17,6 +17,8 @@
 #include <span>
 #include <utility>
 
+#include "support/wav_header.h"
+
 namespace spoken_lesson {
 
 namespace {
@@ -319,26 +321,7 @@ Lesson makeLesson(std::uint32_t seed, const std::vector<Sentence>& pool, double 
 
 bool writeWav(const QString& path, const std::vector<std::int16_t>& samples) {
     const auto dataBytes = quint32(samples.size() * 2);
-    QByteArray header;
-    const auto put32 = [&](quint32 v) {
-        for (int i = 0; i < 4; ++i) header.append(char((v >> (8 * i)) & 0xff));
-    };
-    const auto put16 = [&](quint16 v) {
-        header.append(char(v & 0xff));
-        header.append(char(v >> 8));
-    };
-    header.append("RIFF");
-    put32(36 + dataBytes);
-    header.append("WAVEfmt ");
-    put32(16);
-    put16(1);  // PCM
-    put16(1);  // mono
-    put32(kRate);
-    put32(kRate * 2);
-    put16(2);
-    put16(16);
-    header.append("data");
-    put32(dataBytes);
+    const QByteArray header = testing_support::monoWavHeader(kRate, dataBytes);
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(header) == header.size() &&
            file.write(reinterpret_cast<const char*>(samples.data()), dataBytes) == qint64(dataBytes);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/spoken_words.h"
+#include "support/wav_header.h"
 
 namespace testing_support {
 
@@ -109,26 +110,7 @@ public:
     QString endlessSilence(int hours = 18) const {
         const QString path = _dir.filePath(QStringLiteral("hours-of-silence.wav"));
         const quint32 dataBytes = quint32(hours) * 3600u * 16000u * 2u;
-        QByteArray header;
-        const auto put32 = [&](quint32 v) {
-            for (int i = 0; i < 4; ++i) header.append(char((v >> (8 * i)) & 0xff));
-        };
-        const auto put16 = [&](quint16 v) {
-            header.append(char(v & 0xff));
-            header.append(char(v >> 8));
-        };
-        header.append("RIFF");
-        put32(36 + dataBytes);
-        header.append("WAVEfmt ");
-        put32(16);
-        put16(1);  // PCM
-        put16(1);  // mono
-        put32(16000);
-        put32(32000);
-        put16(2);
-        put16(16);
-        header.append("data");
-        put32(dataBytes);
+        const QByteArray header = monoWavHeader(16000, dataBytes);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size() ||
             !file.resize(header.size() + qint64(dataBytes)))
