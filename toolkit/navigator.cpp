@@ -19,12 +19,7 @@ namespace {
 class TransientMessage : public QWidget {
 public:
     TransientMessage(const QString& text, std::chrono::milliseconds duration, QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_StyledBackground, true);
-        setAutoFillBackground(true);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, QColor(0x32, 0x32, 0x32));
-        palette.setColor(QPalette::WindowText, Qt::white);
-        setPalette(palette);
+        paintAsMessageBar(*this);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(16, 14, 16, 14);
         auto* label = new QLabel(this);
@@ -228,6 +223,15 @@ void Navigator::resizeEvent(QResizeEvent*) {
 
 void showTransientMessage(const QWidget* context, const QString& text, std::chrono::milliseconds duration) {
     if (Navigator* navigator = Navigator::of(context)) navigator->showMessage(text, duration);
+}
+
+void paintAsMessageBar(QWidget& bar) {
+    bar.setAttribute(Qt::WA_StyledBackground, true);
+    bar.setAutoFillBackground(true);
+    QPalette palette = bar.palette();
+    palette.setColor(QPalette::Window, kMessageBarColor);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    bar.setPalette(palette);
 }
 
 }  // namespace toolkit

@@ -3,6 +3,7 @@
 #include <toolkit/colors.h>
 #include <toolkit/display_settings.h>
 #include <toolkit/flat_button.h>
+#include <toolkit/navigator.h>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +22,7 @@ toolkit::FlatButton* bannerButton(const QString& text, const QString& name, QWid
     auto* button = new toolkit::FlatButton(text, parent);
     button->setObjectName(name);
     button->setFont(toolkit::pixelFont(14));
-    button->setColors(toolkit::colors::lightBlue, QColor(0x32, 0x32, 0x32));
+    button->setColors(toolkit::colors::lightBlue, toolkit::kMessageBarColor);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedWidth(64);
     return button;
@@ -37,12 +38,7 @@ void hideThen(QWidget* banner, const std::function<void()>& action) {
 
 AlignBanner::AlignBanner(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("alignBanner"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(0x32, 0x32, 0x32));
-    palette.setColor(QPalette::WindowText, Qt::white);
-    setPalette(palette);
+    toolkit::paintAsMessageBar(*this);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 8, 8);

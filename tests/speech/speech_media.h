@@ -47,13 +47,7 @@ public:
                              _dir.filePath(QStringLiteral("phrase%1.wav").arg(i)), trimmed);
             if (seconds < 0) return;
             _spoken.push_back({phrases[i].start, phrases[i].start + seconds});
-            inputs << "-f"
-                   << "s16le"
-                   << "-ar"
-                   << "22050"
-                   << "-ac"
-                   << "1"
-                   << "-i" << trimmed;
+            inputs << trimmedInput(trimmed);
             filter += QStringLiteral("[%1]adelay=%2:all=1[p%1];").arg(i).arg(int(phrases[i].start * 1000));
         }
         inputs

@@ -52,6 +52,11 @@ inline double speakTrimmed(const QString& voice, const QString& text, const QStr
     return double(QFileInfo(raw).size()) / (2 * 22050);
 }
 
+// ffmpeg's input of a `raw` file that speakTrimmed wrote.
+inline QStringList trimmedInput(const QString& raw) {
+    return {"-f", "s16le", "-ar", "22050", "-ac", "1", "-i", raw};
+}
+
 // Speaks the words into `folder` and fills each one's end from the length of its speech; adds
 // ffmpeg's inputs to `inputs` and the mix to `filter`. False when espeak-ng or ffmpeg failed.
 inline bool soundInputs(const QString& folder, std::vector<SpokenWord>& words, int lengthSeconds, QStringList& inputs,
@@ -63,13 +68,7 @@ inline bool soundInputs(const QString& folder, std::vector<SpokenWord>& words, i
                                             folder + QStringLiteral("/word%1.wav").arg(i), trimmed);
         if (seconds < 0) return false;
         words[i].end = words[i].start + seconds;
-        inputs << "-f"
-               << "s16le"
-               << "-ar"
-               << "22050"
-               << "-ac"
-               << "1"
-               << "-i" << trimmed;
+        inputs << trimmedInput(trimmed);
         filter +=
             QStringLiteral("[%1]adelay=%2:all=1[w%3];").arg(first + int(i)).arg(int(words[i].start * 1000)).arg(i);
     }
