@@ -117,7 +117,10 @@ TEST(Prepared, ASecondPlayStraightAfterTheFirstIsASwap) {
         finish(player.engine->play());
         const qint64 swaps = figures().swaps;
         const Play first = play(player, cueFrame, {cueFrame});
-        EXPECT_EQ(first.landing.frame, cueFrame);
+        // A plain seek while playing: the next frame may be on screen by the time its landing is
+        // heard, on a busy machine; the start frame was shown all the same.
+        EXPECT_NEAR(first.landing.frame, cueFrame, 1);
+        EXPECT_EQ(first.firstNearStart, cueFrame);
         const Play second = play(player, cueFrame);
         EXPECT_EQ(figures().swaps, swaps + 1);
         EXPECT_EQ(second.landing.frame, cueFrame);
