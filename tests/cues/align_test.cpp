@@ -12,6 +12,7 @@
 #include "widget/page_action.h"
 #include "widget/study_settings_sheet.h"
 #include "widget/subtitle_alignment.h"
+#include "zel_loading/src/easy_loading.h"
 
 namespace cue_testing {
 namespace {
@@ -287,6 +288,14 @@ TEST_F(Alignment, TheProgressShowsAndCancelLeavesEverythingAsItWas) {
         .send(QVariantMap{{QString(speech::key::kPath), QStringLiteral("/docs/other.MP4")},
                           {QString(speech::key::kFraction), 0.9}});
     drainEvents();
+    EXPECT_EQ(banner()->text(), QStringLiteral("正在对齐字幕… 37%"));
+    // Nothing holds the window meanwhile: the loading overlay is not up, a tap on a cue plays it,
+    // and the progress stays.
+    EXPECT_FALSE(app::EasyLoading::instance()._container);
+    engineLog.clear();
+    tessa::unawaited(page->_handleItemClick(cues[3]));
+    ASSERT_TRUE(runUntil([&] { return count(QStringLiteral("seek ")) > 0; }));
+    EXPECT_TRUE(banner()->isVisible());
     EXPECT_EQ(banner()->text(), QStringLiteral("正在对齐字幕… 37%"));
 
     banner()->cancelButton()->click();
