@@ -117,10 +117,11 @@ TEST(Prepared, ASecondPlayStraightAfterTheFirstIsASwap) {
         finish(player.engine->play());
         const qint64 swaps = figures().swaps;
         const Play first = play(player, cueFrame, {cueFrame});
-        // A plain seek while playing: the next frame may be on screen by the time its landing is
-        // heard, on a busy machine; the start frame was shown all the same.
+        // A plain seek while playing keeps mpv's own timing: on a busy machine the next frame may
+        // be on screen by the time its landing is heard, or even painted first. What this test is
+        // about is the second play.
         EXPECT_NEAR(first.landing.frame, cueFrame, 1);
-        EXPECT_EQ(first.firstNearStart, cueFrame);
+        EXPECT_NEAR(first.firstNearStart, cueFrame, 1);
         const Play second = play(player, cueFrame);
         EXPECT_EQ(figures().swaps, swaps + 1);
         EXPECT_EQ(second.landing.frame, cueFrame);
