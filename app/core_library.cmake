@@ -4,10 +4,8 @@
 # them out of its own build and links this one.
 function(tessa_core_library target)
   cmake_parse_arguments(PARSE_ARGV 1 core "" "" "HEADERS;SOURCES")
-  set(files)
-  foreach(file IN LISTS core_HEADERS core_SOURCES)
-    list(APPEND files ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${file})
-  endforeach()
+  set(files ${core_HEADERS} ${core_SOURCES})
+  list(TRANSFORM files PREPEND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/)
   add_library(${target} STATIC ${files})
   set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_include)
   foreach(header IN LISTS core_HEADERS)

@@ -14,5 +14,7 @@ inline const QColor black{0, 0, 0};
 inline const QColor white{255, 255, 255};
 // The surface of cards and bottom sheets.
 inline const QColor card{255, 255, 255};
+// The dark bar of transient messages and of the bars that read as messages.
+inline const QColor messageBar{0x32, 0x32, 0x32};
 
 }  // namespace toolkit::colors

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "toolkit/colors.h"
 #include "toolkit/display_settings.h"
 
 namespace toolkit {
@@ -229,7 +230,7 @@ void paintAsMessageBar(QWidget& bar) {
     bar.setAttribute(Qt::WA_StyledBackground, true);
     bar.setAutoFillBackground(true);
     QPalette palette = bar.palette();
-    palette.setColor(QPalette::Window, kMessageBarColor);
+    palette.setColor(QPalette::Window, colors::messageBar);
     palette.setColor(QPalette::WindowText, Qt::white);
     bar.setPalette(palette);
 }

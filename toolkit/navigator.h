@@ -122,9 +122,8 @@ private:
 void showTransientMessage(const QWidget* context, const QString& text,
                           std::chrono::milliseconds duration = kMessageDuration);
 
-// The colour of a transient message's bar, and the look it gives `bar`: white text on it. Other
+// The look of a transient message's bar given to `bar`: white text on colors::messageBar. Other
 // bars across the window wear it too, so that they read as messages.
-inline const QColor kMessageBarColor{0x32, 0x32, 0x32};
 void paintAsMessageBar(QWidget& bar);
 
 }  // namespace toolkit

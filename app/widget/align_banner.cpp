@@ -22,7 +22,7 @@ toolkit::FlatButton* bannerButton(const QString& text, const QString& name, QWid
     auto* button = new toolkit::FlatButton(text, parent);
     button->setObjectName(name);
     button->setFont(toolkit::pixelFont(14));
-    button->setColors(toolkit::colors::lightBlue, toolkit::kMessageBarColor);
+    button->setColors(toolkit::colors::lightBlue, toolkit::colors::messageBar);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedWidth(64);
     return button;
