@@ -108,6 +108,16 @@ QRect alignBar(const e2e::HostSession& host, const PageGeometry& page) {
     return QRect(0, top, page.window.width(), bottom - top + 1);
 }
 
+// Whether the list shows rows: their texts are light blue, on white by day and black by night.
+bool showsCues(const QImage& list) {
+    for (int y = 0; y < list.height(); y += 2)
+        for (int x = 0; x < list.width(); x += 2) {
+            const QColor c = list.pixelColor(x, y);
+            if (c.blue() > 200 && c.red() < 80 && c.green() > 120) return true;
+        }
+    return false;
+}
+
 class AlignEndToEnd : public e2e::EndToEndTest {};
 
 TEST_P(AlignEndToEnd, ALateFileIsAlignedFromTheSettingsAndATapLandsOnTheSpokenLine) {
@@ -185,6 +195,64 @@ TEST_P(AlignEndToEnd, ALateFileIsAlignedFromTheSettingsAndATapLandsOnTheSpokenLi
     ASSERT_TRUE(screenshot("align-3-aligned"));
     ASSERT_TRUE(host.stop());
     EXPECT_FALSE(host.errorOutput().contains("Unhandled Exception")) << host.errorOutput().toStdString();
+}
+
+// A, then 保持: the offer goes and the file keeps its times. A video without sound is refused
+// with a word, and nothing changes.
+TEST_P(AlignEndToEnd, TheKeyOffersKeepChangesNothingAndAVideoWithoutSoundIsRefused) {
+    e2e::HostSession host(display, home.path(), kHost, localHour());
+    const QString docs = host.documentsDirectory();
+    QDir().mkpath(docs);
+    QDir().mkpath(host.configDirectory());
+    std::vector<testing_support::SpokenWord> lines = testing_support::lessonWords(kLengthSeconds);
+    ASSERT_TRUE(makeSpeakingVideo(docs, lines)) << "espeak-ng or ffmpeg failed";
+    ASSERT_FALSE(testing_support::writeFile(docs + QStringLiteral("/lesson.srt"), srtOf(lines, 2.0)).isEmpty());
+    const QString silent = testing_support::makeVideo(docs, {"silent.MP4", 320, 180, 3, false});
+    ASSERT_FALSE(silent.isEmpty()) << "ffmpeg failed";
+    ASSERT_FALSE(testing_support::writeFile(docs + QStringLiteral("/silent.srt"), srtOf(lines, 0)).isEmpty());
+    const auto remember = [&](const char* name) {
+        return !testing_support::writeFile(host.configDirectory() + QStringLiteral("/settings.json"),
+                                           QJsonDocument(QJsonObject{{QStringLiteral("click_key"), name}}).toJson())
+                    .isEmpty();
+    };
+    ASSERT_TRUE(remember("lesson"));
+    ASSERT_TRUE(host.start()) << host.failure().toStdString();
+    const PageGeometry page{host.windowGeometry().size()};
+    ASSERT_TRUE(host.waitForConsoleLine("Found file in App Docs: " + docs + "/lesson.MP4"));
+    ASSERT_TRUE(e2e::waitFor([&] { return showsCues(host.grab(page.cueArea())); }, 10000)) << "no cues";
+
+    host.focus(host.windowId());
+    host.key(QStringLiteral("a"));
+    ASSERT_TRUE(host.waitForConsoleLine(
+        [](const QString& line) {
+            return line.startsWith(QStringLiteral("字幕晚了 2.0")) || line.startsWith(QStringLiteral("字幕晚了 1.9"));
+        },
+        60000))
+        << host.consoleLines().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(e2e::waitFor([&] { return !alignBar(host, page).isEmpty(); }, 5000)) << "no offer";
+    const QRect bar = alignBar(host, page);
+    // 保持: the last button, 64 wide, 8 in from the bar's right end.
+    host.click(QPoint(bar.width() - 8 - 32, bar.center().y()));
+    ASSERT_TRUE(e2e::waitFor([&] { return alignBar(host, page).isEmpty(); }, 5000)) << "the offer stays";
+    ASSERT_TRUE(host.waitUntilStill(QRect()));
+    ASSERT_TRUE(screenshot("align-4-kept"));
+    EXPECT_TRUE(host.setting("subtitle_offset_ms_lesson").isNull()) << "保持 changed the offset";
+    ASSERT_TRUE(host.stop());
+
+    ASSERT_TRUE(remember("silent"));
+    e2e::HostSession again(display, home.path(), kHost, localHour());
+    ASSERT_TRUE(again.start()) << again.failure().toStdString();
+    ASSERT_TRUE(again.waitForConsoleLine("Found file in App Docs: " + docs + "/silent.MP4"));
+    ASSERT_TRUE(e2e::waitFor([&] { return showsCues(again.grab(page.cueArea())); }, 10000)) << "no cues";
+    again.focus(again.windowId());
+    again.key(QStringLiteral("a"));
+    ASSERT_TRUE(again.waitForConsoleLine("视频没有声音，无法对齐字幕", 20000))
+        << again.consoleLines().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(screenshot("align-5-no-sound"));
+    EXPECT_TRUE(alignBar(again, page).isEmpty());
+    EXPECT_TRUE(again.setting("subtitle_offset_ms_silent").isNull());
+    ASSERT_TRUE(again.stop());
+    EXPECT_FALSE(again.errorOutput().contains("Unhandled Exception")) << again.errorOutput().toStdString();
 }
 
 E2E_AT_ANY_HOUR(AlignEndToEnd);
