@@ -118,6 +118,12 @@ bool showsCues(const QImage& list) {
     return false;
 }
 
+// Where the video's second is read: the right half of the picture, clear of the controls.
+QRect watchedArea(const PageGeometry& page) {
+    const QRect video = page.videoArea();
+    return QRect(video.width() / 2, video.height() / 4, video.width() / 2, video.height() / 2);
+}
+
 class AlignEndToEnd : public e2e::EndToEndTest {};
 
 TEST_P(AlignEndToEnd, ALateFileIsAlignedFromTheSettingsAndATapLandsOnTheSpokenLine) {
@@ -137,8 +143,7 @@ TEST_P(AlignEndToEnd, ALateFileIsAlignedFromTheSettingsAndATapLandsOnTheSpokenLi
             .isEmpty());
     ASSERT_TRUE(host.start()) << host.failure().toStdString();
     const PageGeometry page{host.windowGeometry().size()};
-    const QRect watched(page.videoArea().width() / 2, page.videoArea().height() / 4, page.videoArea().width() / 2,
-                        page.videoArea().height() / 2);
+    const QRect watched = watchedArea(page);
     ASSERT_TRUE(e2e::waitFor([&] { return secondShown(host.grab(watched)) >= 0; }, 20000)) << "no video";
     host.focus(host.windowId());
     host.key(QStringLiteral("space"));
@@ -219,6 +224,8 @@ TEST_P(AlignEndToEnd, TheKeyOffersKeepChangesNothingAndAVideoWithoutSoundIsRefus
     ASSERT_TRUE(host.start()) << host.failure().toStdString();
     const PageGeometry page{host.windowGeometry().size()};
     ASSERT_TRUE(host.waitForConsoleLine("Found file in App Docs: " + docs + "/lesson.MP4"));
+    // The video open and its cues listed: A aligns only what is open.
+    ASSERT_TRUE(e2e::waitFor([&] { return secondShown(host.grab(watchedArea(page))) >= 0; }, 20000)) << "no video";
     ASSERT_TRUE(e2e::waitFor([&] { return showsCues(host.grab(page.cueArea())); }, 10000)) << "no cues";
 
     host.focus(host.windowId());
@@ -243,6 +250,8 @@ TEST_P(AlignEndToEnd, TheKeyOffersKeepChangesNothingAndAVideoWithoutSoundIsRefus
     e2e::HostSession again(display, home.path(), kHost, localHour());
     ASSERT_TRUE(again.start()) << again.failure().toStdString();
     ASSERT_TRUE(again.waitForConsoleLine("Found file in App Docs: " + docs + "/silent.MP4"));
+    // Open (it plays its three seconds and stays on the last frame) and its cues listed.
+    ASSERT_TRUE(again.waitUntilStill(page.videoArea())) << "the video does not open";
     ASSERT_TRUE(e2e::waitFor([&] { return showsCues(again.grab(page.cueArea())); }, 10000)) << "no cues";
     again.focus(again.windowId());
     again.key(QStringLiteral("a"));
