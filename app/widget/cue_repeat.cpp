@@ -2,6 +2,8 @@
 
 #include <tessa/engine/unawaited.h>
 
+#include <utility>
+
 #include "utils/video_player_utils.h"
 
 namespace app {
@@ -15,6 +17,16 @@ CueRepeat::CueRepeat() {
 
 void CueRepeat::start(Subtitle cue, const StudySettings& settings, std::optional<std::chrono::microseconds> from,
                       std::optional<std::chrono::microseconds> next) {
+    begin(std::move(cue), settings, from, next, false);
+}
+
+void CueRepeat::play(Subtitle cue, const StudySettings& settings, std::optional<std::chrono::microseconds> from,
+                     std::optional<std::chrono::microseconds> next) {
+    begin(std::move(cue), settings, from, next, true);
+}
+
+void CueRepeat::begin(Subtitle cue, const StudySettings& settings, std::optional<std::chrono::microseconds> from,
+                      std::optional<std::chrono::microseconds> next, bool resume) {
     // A restarted timer never fires for the repeat it belonged to.
     _wait.stop();
     _steps = repeatSchedule(cue, settings);
@@ -24,6 +36,7 @@ void CueRepeat::start(Subtitle cue, const StudySettings& settings, std::optional
     _cue = std::move(cue);
     _playsDone = 0;
     _pausedPlayback = false;
+    _resumeWithFirstSeek = resume;
     // The schedule starts from the normal speed; a replaced slow repeat leaves the speed it set.
     if (_speedInForce != 1.0 && _steps.front().kind != RepeatStep::Kind::speed) setSpeed(1.0);
     cueChanged();
@@ -58,6 +71,8 @@ void CueRepeat::run(const RepeatStep& step) {
             break;
         case RepeatStep::Kind::seek:
             tessa::unawaited(VideoPlayerUtils::seekTo(_from));
+            if (step.play == 0 && std::exchange(_resumeWithFirstSeek, false))
+                tessa::unawaited(VideoPlayerUtils::resumeVideo());
             // After the seek, which must not wait behind them: the plays to come, and the next
             // cue, are got ready while the first play is under way.
             if (step.play == 0) {

@@ -26,6 +26,12 @@ public:
     void start(Subtitle cue, const StudySettings& settings = {},
                std::optional<std::chrono::microseconds> from = std::nullopt,
                std::optional<std::chrono::microseconds> next = std::nullopt);
+    // As start(), for a tap: a paused video plays too. The play is asked for right after the
+    // first seek, never before it: a core resumed first would paint a frame of where the video
+    // was paused before the seek lands.
+    void play(Subtitle cue, const StudySettings& settings = {},
+              std::optional<std::chrono::microseconds> from = std::nullopt,
+              std::optional<std::chrono::microseconds> next = std::nullopt);
     // Ends the repeat under way where it stands: its pending wait does nothing, not even the
     // pause; a slowed video plays at normal speed again.
     void stop();
@@ -43,6 +49,8 @@ public:
 private:
     // The steps due now: the next one and those of the same play at the same time; then the
     // wait for the ones after them.
+    void begin(Subtitle cue, const StudySettings& settings, std::optional<std::chrono::microseconds> from,
+               std::optional<std::chrono::microseconds> next, bool resume);
     void runDue();
     void run(const RepeatStep& step);
     void setSpeed(double speed);
@@ -57,6 +65,8 @@ private:
     double _speedInForce = 1.0;
     // The pause between plays stopped a video that was playing, so the next play plays on.
     bool _pausedPlayback = false;
+    // The first seek resumes a paused video (a tap; see play()).
+    bool _resumeWithFirstSeek = false;
     QTimer _wait;
 };
 

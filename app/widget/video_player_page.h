@@ -106,7 +106,8 @@ public:
     // Cue navigation and play records (video_player_page_cues.cpp).
     QCoro::Task<> _handleItemClick(Subtitle subtitle);
     void _onItemLongPress(const Subtitle& subtitle);
-    // Starts the repeat of `subtitle` with `settings`; it ends any repeat started before it.
+    // Starts the repeat of `subtitle` with `settings`, a paused video playing from its first seek;
+    // it ends any repeat started before it.
     void playVideo(Subtitle subtitle, const StudySettings& settings = {});
     const CueRepeat& cueRepeat() const { return _cueRepeat; }
     // The index of the cue tapped last for the current video, or none. Touches no page, so

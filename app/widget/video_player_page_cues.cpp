@@ -100,7 +100,6 @@ QCoro::Task<> VideoPlayerPageState::_handleItemClick(Subtitle subtitle) {
     if (!self) co_return;
     unfocus();
     // Only the tap resumes the video; the repeat itself never does.
-    tessa::unawaited(VideoPlayerUtils::resumeVideo());
     playVideo(std::move(subtitle), settings);
 }
 
@@ -121,7 +120,7 @@ void VideoPlayerPageState::playVideo(Subtitle subtitle, const StudySettings& set
     const auto here = std::find_if(subtitles.begin(), subtitles.end(),
                                    [&subtitle](const Subtitle& s) { return s.index == subtitle.index; });
     if (here != subtitles.end() && std::next(here) != subtitles.end()) next = seekTarget(std::next(here)->startTime);
-    _cueRepeat.start(std::move(subtitle), settings, from, next);
+    _cueRepeat.play(std::move(subtitle), settings, from, next);
 }
 
 QCoro::Task<std::optional<qint64>> VideoPlayerPageState::rememberedCue() {

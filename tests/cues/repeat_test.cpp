@@ -47,6 +47,20 @@ TEST_F(Repeat, ThreeSeeksAtCountsZeroOneTwoThenAPause) {
     EXPECT_EQ(await(ZelPreferenceDBManager::getData(QStringLiteral("click_key_null"), qint64(0))).toLongLong(), 7);
 }
 
+// A tap on a paused video plays it from the cue: the seek is asked for first and the play right
+// after it, so that no frame of where the video was paused is painted before the cue's.
+TEST_F(Repeat, ATapOnAPausedVideoSeeksBeforeItPlays) {
+    const qint64 id = openVideo();
+    testing_support::finish(VideoPlayerUtils::pauseVideo());
+    engineLog.clear();
+    tap(cue(4, 3s, 3'100'000us));
+    ASSERT_TRUE(waitForPause());
+    EXPECT_EQ(engineLog, (QStringList{seekLine(3s, 0), QStringLiteral("play"), seekLine(3s, 1), seekLine(3s, 2),
+                                      QStringLiteral("pause")}))
+        << engineLog.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(engine.player(id).playing);
+}
+
 TEST_F(Repeat, TheCueRecordKeyFollowsTheStoredName) {
     openVideo();
     await(ZelPreferenceDBManager::saveData(QStringLiteral("click_key"), QStringLiteral("lesson")));

@@ -2,7 +2,12 @@
 // answered by a standby core; and the study modes' stop at a position and speed. Each frame of the
 // generated videos carries its number in a band of white boxes, so the frame on screen can be read
 // back from the texture.
+#include <toolkit/texture_view.h>
+
+#include <functional>
+
 #include "numbered_player.h"
+#include "widget/cue_repeat.h"
 
 namespace {
 
@@ -322,8 +327,46 @@ TEST(Repeat, TheControllersRepeatShowsTheCueStartOnEveryPlay) {
     expectNoCoresLeft();
 }
 
+// The frame shown at a position a paused video reports.
+int frameAt(qint64 position) {
+    return int(std::floor(double(position) / kFrameUs + 0.01));
+}
+
+// Once paused at `position()`: its frame is on screen and its notice has come. Until then a frame
+// painted before the tap would be counted as the tap's.
+bool pausedFrameNoted(const std::vector<int>& shown, const tessa::Texture& texture,
+                      const std::function<qint64()>& position) {
+    return runUntil(
+        [&] {
+            const int onScreen = frameNumber(texture.currentFrame());
+            return onScreen == frameAt(position()) && !shown.empty() && shown.back() == onScreen;
+        },
+        5000);
+}
+
+// The frames painted from `from` on, for a failure's message.
+std::string framesFrom(const std::vector<int>& shown, std::size_t from) {
+    std::string frames;
+    for (std::size_t i = from; i < shown.size(); ++i) frames += std::to_string(shown[i]) + " ";
+    return frames;
+}
+
+// Every frame painted from `from` on is one of the cue's first play: from its first frame on, in
+// order. A frame of where the video was paused is a glitch the learner sees. (The first frame is
+// on screen for a frame interval; the test's own thread, when late, may see only the next one.)
+void expectOnlyTheCuesOwnFrames(const std::vector<int>& shown, std::size_t from, int cueFrame) {
+    ASSERT_GT(shown.size(), from);
+    int previous = cueFrame;
+    for (std::size_t i = from; i < shown.size(); ++i) {
+        EXPECT_GE(shown[i], previous) << framesFrom(shown, from);
+        EXPECT_LE(shown[i], cueFrame + 24) << framesFrom(shown, from);
+        previous = std::max(previous, shown[i]);
+    }
+}
+
 // A second tap on the cue once its repeat is over: the core that played it last went back to its
-// start, and stands in on the cue's own first frame.
+// start, and stands in on the cue's own first frame. As a tap does it, the seek goes first and the
+// play follows at once.
 TEST(Repeat, ASecondTapAfterTheRepeatIsASwapOnTheCuesFirstFrame) {
     {
         Player player(gMedia->gop240());
@@ -338,21 +381,80 @@ TEST(Repeat, ASecondTapAfterTheRepeatIsASwapOnTheCuesFirstFrame) {
         }
         finish(player.engine->pause());
         ASSERT_TRUE(standbyReady());
+        ASSERT_TRUE(pausedFrameNoted(player.shown, *player.texture, [&] { return player.position(); }));
         const qint64 swaps = figures().swaps;
         const std::size_t from = player.shown.size();
-        // As a tap does it: the video resumes, and the seek follows at once.
-        auto resumed = player.engine->play();
-        const Landing landing = seek(player, frameStart(cueFrame));
+        auto landing = testing_support::start(player.engine->seekTo(frameStart(cueFrame)));
+        auto resumed = testing_support::start(player.engine->play());
+        ASSERT_TRUE(runUntil([&] { return landing->done && resumed->done && player.shown.size() >= from + 6; }, 5000))
+            << framesFrom(player.shown, from);
         EXPECT_EQ(figures().swaps, swaps + 1);
-        testing_support::waitThrough(300ms);
-        std::string frames;
-        for (std::size_t i = from; i < player.shown.size(); ++i) frames += std::to_string(player.shown[i]) + " ";
-        ASSERT_GT(player.shown.size(), from);
-        EXPECT_EQ(player.shown[from], cueFrame) << frames;
-        EXPECT_EQ(landing.frame, cueFrame) << frames;
+        EXPECT_TRUE(player.engine->value().isPlaying);
+        expectOnlyTheCuesOwnFrames(player.shown, from, cueFrame);
     }
     expectNoCoresLeft();
 }
+
+// The same through the page's repeat and the controller: a tap on a paused cue paints nothing but
+// the cue's own frames, whether a standby waits there or the core seeks from the keyframe.
+struct PausedTapCase {
+    const char* name;
+    int pausedFrame;  // where the video is paused when the cue is tapped
+    int cueFrame;
+};
+
+class TapOnAPausedCue : public ::testing::TestWithParam<PausedTapCase> {};
+
+TEST_P(TapOnAPausedCue, PaintsOnlyTheCuesOwnFrames) {
+    const PausedTapCase c = GetParam();
+    std::unique_ptr<QWidget> view;
+    int key = 0;
+    VideoPlayerUtils::initializedListener(&key, [&](bool, std::unique_ptr<QWidget> shown) { view = std::move(shown); });
+    finish(VideoPlayerUtils::playVideo(gMedia->gop240()), 15000);
+    ASSERT_TRUE(VideoPlayerUtils::isInitialized());
+    const auto* textureView = dynamic_cast<toolkit::TextureView*>(view.get());
+    ASSERT_NE(textureView, nullptr);
+    const std::shared_ptr<tessa::Texture> texture =
+        tessa::TextureRegistry::instance().texture(textureView->textureId());
+    ASSERT_NE(texture, nullptr);
+    texture->setDisplaySize(kShown);
+    std::vector<int> shown;
+    QObject::connect(texture.get(), &tessa::Texture::frameAvailable, texture.get(),
+                     [&] { shown.push_back(frameNumber(texture->currentFrame())); });
+
+    // A cue of a second; each play waits 1.3 s.
+    const app::Subtitle cue(1, frameStart(c.cueFrame), frameStart(c.cueFrame + kFps), QStringLiteral("cue"));
+    app::CueRepeat repeat;
+    if (c.pausedFrame == c.cueFrame) {
+        // The cue's own repeat has run out: paused after its third play, a standby at its start.
+        repeat.play(cue);
+        ASSERT_TRUE(runUntil([&] { return repeat.playsDone() == 3 && !repeat.cue(); }, 20000));
+        ASSERT_TRUE(runUntil([] { return figures().readyStandbys >= 1; }, 15000));
+    } else {
+        finish(VideoPlayerUtils::seekTo(frameStart(c.pausedFrame)));
+        finish(VideoPlayerUtils::pauseVideo());
+    }
+    ASSERT_TRUE(runUntil([] { return VideoPlayerUtils::state() == app::VideoPlayerState::paused; }, 5000));
+    ASSERT_TRUE(pausedFrameNoted(shown, *texture, [] { return qint64(VideoPlayerUtils::position().count()); }));
+
+    const std::size_t from = shown.size();
+    repeat.play(cue);
+    ASSERT_TRUE(runUntil([&] { return shown.size() >= from + 6; }, 10000)) << framesFrom(shown, from);
+    EXPECT_EQ(VideoPlayerUtils::state(), app::VideoPlayerState::playing);
+    expectOnlyTheCuesOwnFrames(shown, from, c.cueFrame);
+
+    repeat.stop();
+    QObject::disconnect(texture.get(), nullptr, texture.get(), nullptr);
+    VideoPlayerUtils::removeInitializedListener(&key);
+    VideoPlayerUtils::dispose();
+    view.reset();
+    expectNoCoresLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cues, TapOnAPausedCue,
+                         ::testing::Values(PausedTapCase{"afterItsOwnRepeat", 220, 220},
+                                           PausedTapCase{"pausedElsewhere", 40, 220}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Stopping at a position ------------------------------------------------------------------------
 

@@ -142,8 +142,18 @@ void VideoEngineInstance::play(const tessa::MethodResult& result) {
         result.success(currentValue());
         return;
     }
-    // Playback goes on now, not once the swapped-in frame has been shown for its time.
-    endSwapHold(false);
+    if (_swapHold.isActive()) {
+        // A frame swapped in while paused (a tap seeks first, then plays) is on screen for its
+        // time before playback goes on, as after a swap while playing: mpv would show the next
+        // frame at once.
+        _resumeAfterHold = true;
+        if (!_playing) {
+            _playing = true;
+            sendValue();
+        }
+        result.success(currentValue());
+        return;
+    }
     if (!_parked.empty()) {  // the standby plays once it lands; the held core stays still
         _parkedPlaying = true;
         if (!_playing) {
@@ -656,10 +666,10 @@ void VideoEngineInstance::swapCores(mpv::Standby& standby, std::vector<tessa::Me
     _core = standby.swapWith(std::move(_core), false, &position);
     // Its frame at the target goes on screen at once.
     render();
-    if (playing) {
-        _resumeAfterHold = true;
-        _swapHold.start(int(std::max<qint64>(1, qint64(double(_frameInterval) / _speed / 1000))));
-    }
+    // Its frame stays for a frame interval, whether playback goes on now or with a play that
+    // comes during it.
+    _resumeAfterHold = playing;
+    _swapHold.start(int(std::max<qint64>(1, qint64(double(_frameInterval) / _speed / 1000))));
     _position = position;
     _atEnd = false;
     _lastSeekTarget = target;
