@@ -17,17 +17,26 @@ namespace host::speech_activity {
 
 namespace {
 
+struct Detection {
+    DetectSpeech detect = nullptr;
+    LongestActivity longestActivity = nullptr;
+};
+
 // Loads the detection library once; a failed load is tried again next time.
-DetectSpeech detection(const QString& path) {
-    static const DetectSpeech detect = [&path] {
+const Detection& detection(const QString& path) {
+    static const Detection entries = [&path] {
         QLibrary library(path);
-        const auto entry = library.load() ? reinterpret_cast<DetectSpeech>(library.resolve(kDetectSpeech)) : nullptr;
-        if (!entry)
+        Detection found;
+        if (library.load()) {
+            found.detect = reinterpret_cast<DetectSpeech>(library.resolve(kDetectSpeech));
+            found.longestActivity = reinterpret_cast<LongestActivity>(library.resolve(kLongestActivity));
+        }
+        if (!found.detect || !found.longestActivity)
             throw Failure(errors::kUnreadable,
                           QStringLiteral("cannot load the speech detector: %1").arg(library.errorString()));
-        return entry;  // the library stays loaded for the rest of the process
+        return found;  // the library stays loaded for the rest of the process
     }();
-    return detect;
+    return entries;
 }
 
 // The detector holds speech on for 60 to 110 ms after it ends, and starts within 10 ms of it.
@@ -64,10 +73,15 @@ Analysis analyseSpeechActivity(const QString& path, const ActivityCache& cache, 
         throw Failure(errors::kUnreadable,
                       QStringLiteral("%1: %2").arg(
                           path, file.exists() ? QStringLiteral("not a file") : QStringLiteral("no such file")));
-    if (std::optional<QByteArray> cached = cache.read(video, *stamp)) return {std::move(*cached), true};
+    const Detection& detector = detection(detectionLibrary);
+    // An entry is believed only as far as the video's length allows (0 when the video does not
+    // open: the detection then says why).
+    const std::int64_t longest = detector.longestActivity(video, cancelled);
+    if (longest > 0)
+        if (std::optional<QByteArray> cached = cache.read(video, *stamp, longest)) return {std::move(*cached), true};
 
     DetectionOutcome outcome;
-    detection(detectionLibrary)(video, cancelled, options, &outcome);
+    detector.detect(video, cancelled, options, &outcome);
     if (!outcome.failureCode.isEmpty()) throw Failure(outcome.failureCode, outcome.failureMessage);
     takeOffHangOver(outcome.activity);
     // Without the cache the next analysis of this video takes as long as this one did.

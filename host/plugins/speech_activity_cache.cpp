@@ -1,12 +1,17 @@
 #include "speech_activity_cache.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 
 namespace host::speech_activity {
@@ -39,6 +44,25 @@ QByteArray unpack(const QByteArray& bits, qsizetype frames) {
     return activity;
 }
 
+// The size of the entry of `video` that holds `frames` frames, as QDataStream lays it out: magic,
+// version, path (its length and UTF-16), size, time, frames, the bits (their length and
+// themselves), then the checksum.
+qint64 entrySize(const QString& video, qint64 frames) {
+    return 4 + 4 + (4 + 2 * qint64(video.size())) + 8 + 8 + 4 + (4 + (frames + 7) / 8) +
+           QCryptographicHash::hashLength(kChecksum);
+}
+
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+QString lastError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
 }  // namespace
 
 std::optional<FileStamp> stampOf(const QString& path) {
@@ -65,10 +89,26 @@ QString ActivityCache::fileFor(const QString& video) const {
     return _folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".activity");
 }
 
-std::optional<QByteArray> ActivityCache::read(const QString& video, const FileStamp& stamp) const {
-    QFile file(fileFor(video));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
+std::optional<QByteArray> ActivityCache::read(const QString& video, const FileStamp& stamp,
+                                              qint64 longestActivity) const {
+    const QByteArray name = QFile::encodeName(fileFor(video));
+    // Not through a link, and never waiting on what is not a file (a pipe, a device).
+    Descriptor entry{::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    if (entry.fd < 0) {
+        // Nothing this cache writes is a link: whoever put it there, it goes.
+        if (errno == ELOOP) ::unlink(name.constData());
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (::fstat(entry.fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    if (longestActivity < 0 || status.st_size > entrySize(video, longestActivity)) return std::nullopt;
+    QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t got = ::read(entry.fd, bytes.data() + done, std::size_t(bytes.size() - done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return std::nullopt;
+        done += got;
+    }
     const int checksumSize = QCryptographicHash::hashLength(kChecksum);
     if (bytes.size() < checksumSize) return std::nullopt;
     const QByteArray body = bytes.first(bytes.size() - checksumSize);
@@ -85,7 +125,7 @@ std::optional<QByteArray> ActivityCache::read(const QString& video, const FileSt
     in >> path >> size >> modifiedNs >> frames >> bits;
     if (in.status() != QDataStream::Ok || !in.atEnd()) return std::nullopt;
     if (path != video || FileStamp{size, modifiedNs} != stamp) return std::nullopt;
-    if (bits.size() != (qsizetype(frames) + 7) / 8) return std::nullopt;
+    if (qint64(frames) > longestActivity || bits.size() != (qsizetype(frames) + 7) / 8) return std::nullopt;
     return unpack(bits, frames);
 }
 
@@ -102,13 +142,34 @@ bool ActivityCache::write(const QString& video, const FileStamp& stamp, const QB
         if (error) *error = QStringLiteral("cannot make the folder");
         return false;
     }
-    QSaveFile file(fileFor(video));
-    const QByteArray checksum = QCryptographicHash::hash(body, kChecksum);
-    if (file.open(QIODevice::WriteOnly) && file.write(body) == body.size() && file.write(checksum) == checksum.size() &&
-        file.commit())
-        return true;
-    if (error) *error = file.errorString();
-    return false;
+    body += QCryptographicHash::hash(body, kChecksum);
+    // Written aside in the same folder and renamed over the entry: a reader sees the old entry or
+    // the new one, and a link where the entry is gets replaced rather than followed.
+    const QByteArray entry = QFile::encodeName(fileFor(video));
+    QByteArray aside = entry + ".XXXXXX";
+    Descriptor file{::mkstemp(aside.data())};
+    if (file.fd < 0) {
+        if (error) *error = lastError();
+        return false;
+    }
+    for (qsizetype done = 0; done < body.size();) {
+        const ssize_t wrote = ::write(file.fd, body.constData() + done, std::size_t(body.size() - done));
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            if (error) *error = wrote < 0 ? lastError() : QStringLiteral("nothing written");
+            ::unlink(aside.constData());
+            return false;
+        }
+        done += wrote;
+    }
+    const int closed = ::close(file.fd);
+    file.fd = -1;
+    if (closed != 0 || ::rename(aside.constData(), entry.constData()) != 0) {
+        if (error) *error = lastError();
+        ::unlink(aside.constData());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace host::speech_activity

@@ -32,10 +32,14 @@ public:
     QString fileFor(const QString& video) const;
 
     // The activity recorded for `video` as it is at `stamp`; none when there is none, it was
-    // recorded for another state of the file, or the entry is damaged.
-    std::optional<QByteArray> read(const QString& video, const FileStamp& stamp) const;
-    // Records the activity of `video` at `stamp`, replacing the entry whole or not at all.
-    // Returns false, with the reason in `error`, when it cannot.
+    // recorded for another state of the file, it holds more than `longestActivity` frames (the
+    // most a detection of the video gives), or the entry is damaged or not a regular file. The
+    // entry is opened without following a link and without waiting on it, and its size is checked
+    // before it is read; an entry that is a link is removed.
+    std::optional<QByteArray> read(const QString& video, const FileStamp& stamp, qint64 longestActivity) const;
+    // Records the activity of `video` at `stamp`, replacing the entry whole or not at all: a new
+    // file in the folder renamed over the entry, so whatever the entry was (a link) is replaced,
+    // never written through. Returns false, with the reason in `error`, when it cannot.
     bool write(const QString& video, const FileStamp& stamp, const QByteArray& activity,
                QString* error = nullptr) const;
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 
 namespace host::speech_activity {
@@ -36,6 +37,11 @@ struct DetectionOutcome {
 using DetectSpeech = void (*)(const QString& path, const std::atomic_bool& cancelled, const DetectionOptions& options,
                               DetectionOutcome* outcome);
 inline constexpr const char* kDetectSpeech = "tessa_detect_speech";
+// The most frames of activity a detection of the file at `path` gives, from the length the file
+// declares: what a recorded activity of it may hold at most. 0 when the file does not open as a
+// media file with sound. Never throws.
+using LongestActivity = std::int64_t (*)(const QString& path, const std::atomic_bool& cancelled);
+inline constexpr const char* kLongestActivity = "tessa_longest_activity";
 inline constexpr const char* kSpeechDetectionLibrary = "libtessa_speech_activity_detection.so";
 
 }  // namespace host::speech_activity

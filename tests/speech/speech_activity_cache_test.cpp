@@ -2,6 +2,7 @@
 #include "speech_activity_cache.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -14,6 +15,9 @@ namespace {
 using host::speech_activity::ActivityCache;
 using host::speech_activity::FileStamp;
 using host::speech_activity::stampOf;
+
+// The most frames a video of the tests may have: a two-hour film.
+constexpr qint64 kLongest = 720000;
 
 QByteArray randomActivity(qsizetype frames, unsigned seed = 1) {
     std::mt19937 random(seed);
@@ -41,7 +45,7 @@ class CacheEntryLengths : public CacheEntries, public ::testing::WithParamInterf
 TEST_P(CacheEntryLengths, WhatIsWrittenIsReadBackForTheSameStamp) {
     const QByteArray activity = randomActivity(GetParam());
     ASSERT_TRUE(cache.write(video, stamp, activity));
-    const std::optional<QByteArray> read = cache.read(video, stamp);
+    const std::optional<QByteArray> read = cache.read(video, stamp, kLongest);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(*read, activity);
 }
@@ -57,7 +61,7 @@ class AnotherStateOfTheFile : public CacheEntries, public ::testing::WithParamIn
 
 TEST_P(AnotherStateOfTheFile, FindsNothing) {
     ASSERT_TRUE(cache.write(video, stamp, randomActivity(100)));
-    EXPECT_FALSE(cache.read(video, GetParam().stamp).has_value());
+    EXPECT_FALSE(cache.read(video, GetParam().stamp, kLongest).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stamps, AnotherStateOfTheFile,
@@ -84,9 +88,9 @@ TEST_P(DamagedEntry, IsIgnoredAndAWriteReplacesIt) {
     file.write(damaged);
     file.close();
 
-    EXPECT_FALSE(cache.read(video, stamp).has_value());
+    EXPECT_FALSE(cache.read(video, stamp, kLongest).has_value());
     ASSERT_TRUE(cache.write(video, stamp, activity));
-    EXPECT_EQ(cache.read(video, stamp), activity);
+    EXPECT_EQ(cache.read(video, stamp, kLongest), activity);
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedEntry,
@@ -112,12 +116,12 @@ TEST_F(CacheEntries, EachVideoHasAnEntryOfItsOwn) {
     ASSERT_TRUE(cache.write(video, stamp, randomActivity(300, 1)));
     ASSERT_TRUE(cache.write(other, stamp, randomActivity(300, 2)));
     EXPECT_NE(cache.fileFor(video), cache.fileFor(other));
-    EXPECT_EQ(cache.read(video, stamp), randomActivity(300, 1));
-    EXPECT_EQ(cache.read(other, stamp), randomActivity(300, 2));
+    EXPECT_EQ(cache.read(video, stamp, kLongest), randomActivity(300, 1));
+    EXPECT_EQ(cache.read(other, stamp, kLongest), randomActivity(300, 2));
     // An entry under another video's name is not taken for that video.
     QFile::remove(cache.fileFor(other));
     ASSERT_TRUE(QFile::copy(cache.fileFor(video), cache.fileFor(other)));
-    EXPECT_FALSE(cache.read(other, stamp).has_value());
+    EXPECT_FALSE(cache.read(other, stamp, kLongest).has_value());
 }
 
 // Entries are replaced whole (a temporary file renamed over the old one): nothing else is left.
@@ -131,6 +135,91 @@ TEST_F(CacheEntries, LeavesOneFilePerVideoAndNothingElse) {
     EXPECT_TRUE(files.contains(QFileInfo(cache.fileFor(video)).fileName()));
 }
 
+// An entry that holds more frames than the video can have is not believed, checksum or not.
+TEST_F(CacheEntries, AnEntryLongerThanTheVideoIsNotTaken) {
+    const QByteArray activity = randomActivity(1000);
+    ASSERT_TRUE(cache.write(video, stamp, activity));
+    EXPECT_FALSE(cache.read(video, stamp, 999).has_value());
+    EXPECT_EQ(cache.read(video, stamp, 1000), activity);
+}
+
+// What the cache reads of its own files, from the kernel's count for this process.
+qint64 bytesReadSoFar() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// Something other than an entry where the entry should be. `make` puts it at `entry`; `notes` is
+// another file of the user's, which nothing may change.
+struct Intruder {
+    const char* name;
+    bool (*make)(const QString& entry, const QString& notes);
+    bool link = false;
+};
+
+class NotAnEntry : public CacheEntries, public ::testing::WithParamInterface<Intruder> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(cache.folder()));
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kNotes);
+        file.close();
+        ASSERT_TRUE(GetParam().make(cache.fileFor(video), notes));
+    }
+    QByteArray notesNow() const {
+        QFile file(notes);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static constexpr const char* kNotes = "Lesson one: 你好, 谢谢.\n";
+    const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+};
+
+TEST_P(NotAnEntry, IsNotReadAndWhatItLeadsToIsLeftAlone) {
+    const qint64 before = bytesReadSoFar();
+    ASSERT_GE(before, 0);
+    EXPECT_FALSE(cache.read(video, stamp, kLongest).has_value());
+    // Neither waited on nor read beyond what an entry of the video can hold.
+    EXPECT_LT(bytesReadSoFar() - before, 1 << 20);
+    EXPECT_EQ(notesNow(), kNotes);
+    // A link is removed, the file it led to kept.
+    if (GetParam().link) {
+        EXPECT_FALSE(QFileInfo(cache.fileFor(video)).isSymLink());
+        EXPECT_TRUE(QFileInfo(notes).isFile());
+    }
+}
+
+TEST_P(NotAnEntry, IsReplacedByAWriteRatherThanWrittenThrough) {
+    const QByteArray activity = randomActivity(2000);
+    ASSERT_TRUE(cache.write(video, stamp, activity));
+    EXPECT_EQ(notesNow(), kNotes);
+    const QFileInfo entry(cache.fileFor(video));
+    EXPECT_FALSE(entry.isSymLink());
+    EXPECT_TRUE(entry.isFile());
+    EXPECT_EQ(cache.read(video, stamp, kLongest), activity);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Intruders, NotAnEntry,
+    ::testing::Values(
+        Intruder{"linkToAnotherFile",
+                 [](const QString& entry, const QString& notes) { return QFile::link(notes, entry); }, true},
+        Intruder{"linkToDevZero",
+                 [](const QString& entry, const QString&) { return QFile::link(QStringLiteral("/dev/zero"), entry); }},
+        Intruder{"namedPipe", [](const QString& entry,
+                                 const QString&) { return ::mkfifo(QFile::encodeName(entry).constData(), 0600) == 0; }},
+        // A gibibyte that takes no room: its bytes are a hole in the file.
+        Intruder{"aGibibyte",
+                 [](const QString& entry, const QString&) {
+                     QFile file(entry);
+                     return file.open(QIODevice::WriteOnly) && file.resize(qint64(1) << 30);
+                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CacheEntries, AFolderThatCannotBeMadeFailsTheWriteWithAReason) {
     QFile blocker(dir.filePath(QStringLiteral("speech-activity")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder should be
@@ -138,7 +227,7 @@ TEST_F(CacheEntries, AFolderThatCannotBeMadeFailsTheWriteWithAReason) {
     QString error;
     EXPECT_FALSE(cache.write(video, stamp, randomActivity(10), &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(cache.read(video, stamp).has_value());
+    EXPECT_FALSE(cache.read(video, stamp, kLongest).has_value());
 }
 
 // The stamp of a file -------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/speech_activity.h"
+#include "speech_activity_cache.h"
 #include "speech_media.h"
 #include "support/event_loop.h"
 #include "support/task_runner.h"
@@ -127,6 +128,28 @@ TEST_F(SpeechActivityChannel, TheSecondAnalysisComesFromTheCacheWithTheSameBytes
     const QString roundabout =
         folder.path() + QStringLiteral("/../") + QFileInfo(folder.path()).fileName() + QStringLiteral("/lesson.mp4");
     const Pending third = analyse(roundabout);
+    ASSERT_TRUE(third.analysis);
+    EXPECT_TRUE(third.analysis->fromCache);
+}
+
+// An entry that claims more of the video than there is (whoever wrote it) is not believed: the
+// video is analysed again and its entry replaced.
+TEST_F(SpeechActivityChannel, AnEntryLongerThanTheVideoIsRedone) {
+    const QString path = lessonCopy();
+    ASSERT_FALSE(path.isEmpty());
+    const Pending first = analyse(path);
+    ASSERT_TRUE(first.analysis) << first.error.toStdString();
+    const host::speech_activity::ActivityCache cache(cacheFolder());
+    const std::optional<host::speech_activity::FileStamp> stamp = host::speech_activity::stampOf(path);
+    ASSERT_TRUE(stamp);
+    // Ten hours of speech for a fifteen-second video.
+    ASSERT_TRUE(cache.write(path, *stamp, QByteArray(10 * 3600 * 100, '\1')));
+
+    const Pending again = analyse(path);
+    ASSERT_TRUE(again.analysis) << again.error.toStdString();
+    EXPECT_FALSE(again.analysis->fromCache);
+    EXPECT_EQ(again.analysis->activity, first.analysis->activity);
+    const Pending third = analyse(path);
     ASSERT_TRUE(third.analysis);
     EXPECT_TRUE(third.analysis->fromCache);
 }

@@ -14,6 +14,7 @@ extern "C" {
 #include <algorithm>
 #include <array>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "speech_activity_failure.h"
@@ -134,19 +135,37 @@ void AudioDecoder::State::open() {
     if (error < 0) throw unreadable(QStringLiteral("its sound cannot be decoded (%1)").arg(describe(error)));
 }
 
+namespace {
+
+// `value` in `base` as samples, kept within what the analysis ever reaches so that sums of a few
+// stay far from overflowing; none when it is not a time.
+std::optional<std::int64_t> samplesOf(std::int64_t value, AVRational base) {
+    if (value == AV_NOPTS_VALUE || base.num <= 0 || base.den <= 0) return std::nullopt;
+    const std::int64_t samples = av_rescale_q(value, base, kSampleTime);  // INT64_MIN when out of range
+    if (samples == INT64_MIN) return value < 0 ? -kLongestSound : kLongestSound;
+    return std::clamp(samples, -kLongestSound, kLongestSound);
+}
+
+}  // namespace
+
 std::int64_t AudioDecoder::declaredLength() const {
     const State& s = *_state;
-    const std::int64_t fileStart = av_rescale_q(s.fileStart, AV_TIME_BASE_Q, kSampleTime);
-    if (s.stream->duration != AV_NOPTS_VALUE && s.stream->duration > 0) {
-        const std::int64_t streamStart = s.stream->start_time != AV_NOPTS_VALUE
-                                             ? av_rescale_q(s.stream->start_time, s.stream->time_base, kSampleTime)
-                                             : fileStart;
-        return std::max<std::int64_t>(0, streamStart - fileStart) +
-               av_rescale_q(s.stream->duration, s.stream->time_base, kSampleTime);
+    const std::int64_t fileStart = samplesOf(s.fileStart, AV_TIME_BASE_Q).value_or(0);
+    const std::optional<std::int64_t> streamLength = samplesOf(s.stream->duration, s.stream->time_base);
+    if (streamLength && *streamLength > 0) {
+        const std::int64_t streamStart = samplesOf(s.stream->start_time, s.stream->time_base).value_or(fileStart);
+        return std::min(kLongestSound, std::max<std::int64_t>(0, streamStart - fileStart) + *streamLength);
     }
-    if (s.format->duration != AV_NOPTS_VALUE && s.format->duration > 0)
-        return av_rescale_q(s.format->duration, AV_TIME_BASE_Q, kSampleTime);
+    const std::optional<std::int64_t> fileLength = samplesOf(s.format->duration, AV_TIME_BASE_Q);
+    if (fileLength && *fileLength > 0) return *fileLength;
     return 0;
+}
+
+std::int64_t AudioDecoder::longestSpan() const {
+    const std::int64_t declared = declaredLength();
+    if (declared <= 0) return kLongestSound;
+    // A length may be estimated from the bit rate (an MP3 without an index), and be short.
+    return std::min(kLongestSound, declared + declared / 2 + 60 * std::int64_t(kSampleRate));
 }
 
 void AudioDecoder::State::seekBefore(std::int64_t sample) {
@@ -209,8 +228,10 @@ void AudioDecoder::State::flushResampler() {
 
 std::int64_t AudioDecoder::decode(std::int64_t from, std::int64_t to, const Consumer& consume) {
     State& s = *_state;
+    const std::int64_t longest = longestSpan();
     from = std::max<std::int64_t>(0, from);
-    if (to >= 0 && to <= from) return 0;
+    to = to < 0 ? longest : std::min(to, longest);
+    if (to <= from) return 0;
     if (from > 0) s.seekBefore(from);
 
     // The sample the next converted one plays at, known from the first decoded frame.
@@ -220,11 +241,11 @@ std::int64_t AudioDecoder::decode(std::int64_t from, std::int64_t to, const Cons
     bool reachedEnd = false;
     static const std::array<std::int16_t, 4096> silence{};
     const auto handOn = [&](const std::int16_t* samples, std::int64_t count) {
-        if (to >= 0) count = std::min(count, to - (from + handed));
+        count = std::min(count, to - (from + handed));
         if (count <= 0) return;
         consume(samples, int(count));
         handed += count;
-        reachedEnd = to >= 0 && from + handed >= to;
+        reachedEnd = from + handed >= to;
     };
     s.deliver = [&](const std::int16_t* samples, int count) {
         const std::int64_t at = position;

@@ -73,6 +73,12 @@ void analysePart(AudioDecoder& decoder, Part& part, Progress& progress) {
 
 }  // namespace
 
+std::int64_t longestActivity(const QString& path, const std::atomic_bool& cancelled) {
+    const AudioDecoder decoder(path, cancelled);
+    // The last part's detector completes its partial frame.
+    return (decoder.longestSpan() + kFrameSamples - 1) / kFrameSamples;
+}
+
 QByteArray detectSpeech(const QString& path, const std::atomic_bool& cancelled, const DetectionOptions& options) {
     AudioDecoder first(path, cancelled);
     const std::int64_t length = first.declaredLength();
@@ -126,5 +132,13 @@ extern "C" Q_DECL_EXPORT void tessa_detect_speech(const QString& path, const std
     } catch (const std::exception& error) {
         outcome->failureCode = errors::kUnreadable;
         outcome->failureMessage = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(error.what()));
+    }
+}
+
+extern "C" Q_DECL_EXPORT std::int64_t tessa_longest_activity(const QString& path, const std::atomic_bool& cancelled) {
+    try {
+        return host::speech_activity::longestActivity(path, cancelled);
+    } catch (...) {
+        return 0;
     }
 }
