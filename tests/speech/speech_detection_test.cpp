@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 
 #include "speech_activity_failure.h"
 #include "speech_activity_parts.h"
@@ -31,14 +32,20 @@ SpeechMedia& media() {
     return made;
 }
 
-QString failureOf(const QString& path, const DetectionOptions& options = {}) {
-    std::atomic_bool cancelled = false;
+QString failureOf(const QString& path, const DetectionOptions& options, std::atomic_bool& cancelled) {
     try {
         host::speech_activity::detectSpeech(path, cancelled, options);
     } catch (const Failure& failure) {
         return failure.code();
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
     }
     return QStringLiteral("none");
+}
+
+QString failureOf(const QString& path, const DetectionOptions& options = {}) {
+    std::atomic_bool cancelled = false;
+    return failureOf(path, options, cancelled);
 }
 
 int speechIn(const QByteArray& activity, double from, double to) {
@@ -212,6 +219,58 @@ TEST(SpeechDetection, StopsAtTheNextPacketOnceCancelled) {
     ASSERT_EQ(fractions.size(), 1u);
     EXPECT_GT(fractions[0], 0.0);
     EXPECT_LT(fractions[0], 0.01);
+}
+
+// Sound said to begin far past the end of its file ------------------------------------------------
+
+// Progress that ends a detection which runs on (by throwing out of it) once it has reported more
+// seconds of sound than `seconds`: how far it went, not how long it took.
+struct WorkBound {
+    explicit WorkBound(double seconds) : most(int(seconds) + 2) {}
+    void operator()(double) {
+        if (++reports > most) throw std::runtime_error("the detection ran on");
+    }
+    const int most;
+    int reports = 0;
+};
+
+// A lesson whose sound a crafted header puts 10^8 s (three years) after its picture of 15 s. The
+// file lasts as long as its streams do: the detection listens to no more than that, and finds
+// no speech where there is none.
+TEST(SpeechDetection, SoundSaidToBeginYearsInIsNotListenedForThatLong) {
+    ASSERT_TRUE(media().ready());
+    const QString lesson = media().make(QStringLiteral("to-move.mp4"), {"-c:a", "aac", "-shortest"}, true);
+    const QString moved = media().withSoundMoved(lesson, 1e8, QStringLiteral("years-in.mp4"));
+    ASSERT_FALSE(moved.isEmpty()) << "ffmpeg made no file";
+    std::atomic_bool cancelled = false;
+    auto bound = std::make_shared<WorkBound>(SpeechMedia::kLength);
+    DetectionOptions options;
+    options.progress = [bound](double fraction) { (*bound)(fraction); };
+    QByteArray activity;
+    ASSERT_NO_THROW(activity = host::speech_activity::detectSpeech(moved, cancelled, options));
+    EXPECT_LE(activity.size(), (SpeechMedia::kLength + 1) / kFrame);
+    EXPECT_EQ(activity.count('\1'), 0);
+    EXPECT_LE(host::speech_activity::longestActivity(moved, cancelled), (SpeechMedia::kLength * 2 + 61) / kFrame);
+}
+
+// Sound that begins ten hours after its picture, as the file declares: cancelled while the silence before it is
+// filled in, the detection stops there.
+TEST(SpeechDetection, CancelStopsItWhileItFillsInSilence) {
+    ASSERT_TRUE(media().ready());
+    const QString lesson = media().make(QStringLiteral("to-move.mkv"), {"-c:a", "flac"}, true);
+    const QString path = media().withSoundMoved(lesson, 36000, QStringLiteral("ten-hours-in.mkv"));
+    ASSERT_FALSE(path.isEmpty()) << "ffmpeg made no file";
+    std::atomic_bool cancelled = false;
+    int reports = 0, reportsAfterCancel = 0;
+    DetectionOptions options;
+    options.parts = 1;
+    options.progress = [&](double) {
+        if (cancelled && ++reportsAfterCancel > 100) throw std::runtime_error("cancel was not heard");
+        if (++reports == 2) cancelled = true;
+    };
+    EXPECT_EQ(failureOf(path, options, cancelled), errors::kCancelled);
+    EXPECT_EQ(reports, 2);
+    EXPECT_EQ(reportsAfterCancel, 0);
 }
 
 TEST(SpeechDetection, CancelledBeforeItStartsItFailsAsCancelled) {

@@ -90,6 +90,16 @@ public:
         return runProgram("ffmpeg", all << arguments << path) ? path : QString();
     }
 
+    // `source` again in `name`, its sound said to begin `seconds` later and its picture (if any)
+    // where it was, neither encoded anew. Empty when ffmpeg failed.
+    QString withSoundMoved(const QString& source, double seconds, const QString& name) const {
+        const QString path = _dir.filePath(name);
+        return runProgram("ffmpeg", {"-v", "error", "-y", "-i", source, "-itsoffset", QString::number(seconds, 'f', 3),
+                                     "-i", source, "-map", "0:v?", "-map", "1:a", "-c", "copy", path})
+                   ? path
+                   : QString();
+    }
+
     // A video without sound.
     QString silentVideo() const {
         const QString path = _dir.filePath(QStringLiteral("no-sound.mp4"));

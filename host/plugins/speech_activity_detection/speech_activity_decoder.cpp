@@ -151,14 +151,23 @@ std::optional<std::int64_t> samplesOf(std::int64_t value, AVRational base) {
 std::int64_t AudioDecoder::declaredLength() const {
     const State& s = *_state;
     const std::int64_t fileStart = samplesOf(s.fileStart, AV_TIME_BASE_Q).value_or(0);
+    std::int64_t length = 0;
     const std::optional<std::int64_t> streamLength = samplesOf(s.stream->duration, s.stream->time_base);
     if (streamLength && *streamLength > 0) {
         const std::int64_t streamStart = samplesOf(s.stream->start_time, s.stream->time_base).value_or(fileStart);
-        return std::min(kLongestSound, std::max<std::int64_t>(0, streamStart - fileStart) + *streamLength);
+        length = std::min(kLongestSound, std::max<std::int64_t>(0, streamStart - fileStart) + *streamLength);
+    } else if (const std::optional<std::int64_t> fileLength = samplesOf(s.format->duration, AV_TIME_BASE_Q);
+               fileLength && *fileLength > 0) {
+        length = *fileLength;
     }
-    const std::optional<std::int64_t> fileLength = samplesOf(s.format->duration, AV_TIME_BASE_Q);
-    if (fileLength && *fileLength > 0) return *fileLength;
-    return 0;
+    // The file lasts as long as its longest stream, wherever it says a stream begins: sound said
+    // to begin years after a picture of seconds is not years of silence to listen to.
+    std::int64_t longestStream = 0;
+    for (unsigned i = 0; i < s.format->nb_streams; ++i) {
+        const AVStream* stream = s.format->streams[i];
+        longestStream = std::max(longestStream, samplesOf(stream->duration, stream->time_base).value_or(0));
+    }
+    return longestStream > 0 ? std::min(length, longestStream) : length;
 }
 
 std::int64_t AudioDecoder::longestSpan() const {
@@ -169,8 +178,8 @@ std::int64_t AudioDecoder::longestSpan() const {
 }
 
 void AudioDecoder::State::seekBefore(std::int64_t sample) {
-    const std::int64_t target = av_rescale_q(sample, kSampleTime, stream->time_base) +
-                                av_rescale_q(fileStart, AV_TIME_BASE_Q, stream->time_base);
+    const std::int64_t target =
+        av_rescale_q(sample + samplesOf(fileStart, AV_TIME_BASE_Q).value_or(0), kSampleTime, stream->time_base);
     // A file that cannot seek is read from its start, and what comes before `sample` is dropped.
     if (av_seek_frame(format.get(), stream->index, target, AVSEEK_FLAG_BACKWARD) < 0) return;
     avcodec_flush_buffers(codec.get());
@@ -228,10 +237,12 @@ void AudioDecoder::State::flushResampler() {
 
 std::int64_t AudioDecoder::decode(std::int64_t from, std::int64_t to, const Consumer& consume) {
     State& s = *_state;
-    const std::int64_t longest = longestSpan();
+    const std::int64_t declared = declaredLength();
     from = std::max<std::int64_t>(0, from);
-    to = to < 0 ? longest : std::min(to, longest);
+    to = to < 0 ? longestSpan() : std::min(to, longestSpan());
     if (to <= from) return 0;
+    // Silence is filled in no further than the file lasts.
+    const std::int64_t fillEnd = declared > 0 ? std::min(declared, to) : to;
     if (from > 0) s.seekBefore(from);
 
     // The sample the next converted one plays at, known from the first decoded frame.
@@ -250,9 +261,13 @@ std::int64_t AudioDecoder::decode(std::int64_t from, std::int64_t to, const Cons
     s.deliver = [&](const std::int16_t* samples, int count) {
         const std::int64_t at = position;
         position += count;
+        // Sound that would begin past the end of the file is not sound of the file.
+        if (at > from + handed && at > fillEnd) return;
         // Silence up to where the sound begins.
-        for (std::int64_t gap = at - (from + handed); gap > 0 && !reachedEnd; gap = at - (from + handed))
+        for (std::int64_t gap = at - (from + handed); gap > 0 && !reachedEnd; gap = at - (from + handed)) {
+            s.checkCancelled();
             handOn(silence.data(), std::min<std::int64_t>(gap, std::int64_t(silence.size())));
+        }
         const std::int64_t skip = std::clamp<std::int64_t>(from + handed - at, 0, count);
         if (!reachedEnd) handOn(samples + skip, count - skip);
     };
@@ -278,10 +293,8 @@ std::int64_t AudioDecoder::decode(std::int64_t from, std::int64_t to, const Cons
             decodedAny = true;
             if (!anchored) {
                 anchored = true;
-                const std::int64_t pts = frame->best_effort_timestamp;
-                position = pts != AV_NOPTS_VALUE ? av_rescale_q(pts, s.stream->time_base, kSampleTime) -
-                                                       av_rescale_q(s.fileStart, AV_TIME_BASE_Q, kSampleTime)
-                                                 : from;
+                const std::optional<std::int64_t> pts = samplesOf(frame->best_effort_timestamp, s.stream->time_base);
+                position = pts ? *pts - samplesOf(s.fileStart, AV_TIME_BASE_Q).value_or(0) : from;
             }
             s.convert(frame.get());
             av_frame_unref(frame.get());
