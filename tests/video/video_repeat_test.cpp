@@ -4,8 +4,6 @@
 // back from the texture.
 #include <toolkit/texture_view.h>
 
-#include <functional>
-
 #include "numbered_player.h"
 #include "widget/cue_repeat.h"
 
@@ -327,21 +325,10 @@ TEST(Repeat, TheControllersRepeatShowsTheCueStartOnEveryPlay) {
     expectNoCoresLeft();
 }
 
-// The frame shown at a position a paused video reports.
-int frameAt(qint64 position) {
-    return int(std::floor(double(position) / kFrameUs + 0.01));
-}
-
-// Once paused at `position()`: its frame is on screen and its notice has come. Until then a frame
-// painted before the tap would be counted as the tap's.
-bool pausedFrameNoted(const std::vector<int>& shown, const tessa::Texture& texture,
-                      const std::function<qint64()>& position) {
-    return runUntil(
-        [&] {
-            const int onScreen = frameNumber(texture.currentFrame());
-            return onScreen == frameAt(position()) && !shown.empty() && shown.back() == onScreen;
-        },
-        5000);
+// Once paused: the frame on screen has been noted. Until then a frame painted before the tap
+// would be counted as the tap's.
+bool onScreenNoted(const std::vector<int>& shown, const tessa::Texture& texture) {
+    return runUntil([&] { return !shown.empty() && shown.back() == frameNumber(texture.currentFrame()); }, 5000);
 }
 
 // The frames painted from `from` on, for a failure's message.
@@ -351,16 +338,30 @@ std::string framesFrom(const std::vector<int>& shown, std::size_t from) {
     return frames;
 }
 
-// Every frame painted from `from` on is one of the cue's first play: from its first frame on, in
-// order. A frame of where the video was paused is a glitch the learner sees. (The first frame is
-// on screen for a frame interval; the test's own thread, when late, may see only the next one.)
-void expectOnlyTheCuesOwnFrames(const std::vector<int>& shown, std::size_t from, int cueFrame) {
+// How far a pause answered while playing may still run on: mpv shows the frames it had already
+// handed out, a frame or two, after it says paused. A pause by a seek while paused has none.
+constexpr int kPauseTail = 2;
+
+// What a tap on a paused cue painted from `from` on, the frame paused on being the last one
+// painted before: at most the pause's own tail (frames just after the paused one), then the cue's
+// first play from its first frame on, in order. Anything else, the paused place played on or
+// a frame of elsewhere, is a glitch the learner sees. (The cue's first frame is on screen for a
+// frame interval; the test's own thread, when late, may see only the next one.)
+void expectOnlyTheCuesOwnFrames(const std::vector<int>& shown, std::size_t from, int cueFrame, int tail) {
+    ASSERT_GT(from, 0u);
     ASSERT_GT(shown.size(), from);
-    int previous = cueFrame;
-    for (std::size_t i = from; i < shown.size(); ++i) {
+    const int pausedOn = shown[from - 1];
+    std::size_t i = from;
+    for (int previous = pausedOn; i < shown.size() && shown[i] != cueFrame && shown[i] != cueFrame + 1; ++i) {
+        EXPECT_GE(shown[i], previous) << "before the cue: " << framesFrom(shown, from);
+        EXPECT_LE(shown[i], pausedOn + tail) << "before the cue: " << framesFrom(shown, from);
+        previous = shown[i];
+    }
+    ASSERT_LT(i, shown.size()) << "the cue's first frame was never painted: " << framesFrom(shown, from);
+    for (int previous = cueFrame; i < shown.size(); ++i) {
         EXPECT_GE(shown[i], previous) << framesFrom(shown, from);
         EXPECT_LE(shown[i], cueFrame + 24) << framesFrom(shown, from);
-        previous = std::max(previous, shown[i]);
+        previous = shown[i];
     }
 }
 
@@ -381,7 +382,7 @@ TEST(Repeat, ASecondTapAfterTheRepeatIsASwapOnTheCuesFirstFrame) {
         }
         finish(player.engine->pause());
         ASSERT_TRUE(standbyReady());
-        ASSERT_TRUE(pausedFrameNoted(player.shown, *player.texture, [&] { return player.position(); }));
+        ASSERT_TRUE(onScreenNoted(player.shown, *player.texture));
         const qint64 swaps = figures().swaps;
         const std::size_t from = player.shown.size();
         auto landing = testing_support::start(player.engine->seekTo(frameStart(cueFrame)));
@@ -390,7 +391,7 @@ TEST(Repeat, ASecondTapAfterTheRepeatIsASwapOnTheCuesFirstFrame) {
             << framesFrom(player.shown, from);
         EXPECT_EQ(figures().swaps, swaps + 1);
         EXPECT_TRUE(player.engine->value().isPlaying);
-        expectOnlyTheCuesOwnFrames(player.shown, from, cueFrame);
+        expectOnlyTheCuesOwnFrames(player.shown, from, cueFrame, kPauseTail);
     }
     expectNoCoresLeft();
 }
@@ -431,17 +432,19 @@ TEST_P(TapOnAPausedCue, PaintsOnlyTheCuesOwnFrames) {
         ASSERT_TRUE(runUntil([&] { return repeat.playsDone() == 3 && !repeat.cue(); }, 20000));
         ASSERT_TRUE(runUntil([] { return figures().readyStandbys >= 1; }, 15000));
     } else {
-        finish(VideoPlayerUtils::seekTo(frameStart(c.pausedFrame)));
+        // Paused first, then sought: exactly one frame is painted, that of the target.
         finish(VideoPlayerUtils::pauseVideo());
+        finish(VideoPlayerUtils::seekTo(frameStart(c.pausedFrame)));
+        ASSERT_TRUE(runUntil([&] { return frameNumber(texture->currentFrame()) == c.pausedFrame; }, 5000));
     }
     ASSERT_TRUE(runUntil([] { return VideoPlayerUtils::state() == app::VideoPlayerState::paused; }, 5000));
-    ASSERT_TRUE(pausedFrameNoted(shown, *texture, [] { return qint64(VideoPlayerUtils::position().count()); }));
+    ASSERT_TRUE(onScreenNoted(shown, *texture));
 
     const std::size_t from = shown.size();
     repeat.play(cue);
     ASSERT_TRUE(runUntil([&] { return shown.size() >= from + 6; }, 10000)) << framesFrom(shown, from);
     EXPECT_EQ(VideoPlayerUtils::state(), app::VideoPlayerState::playing);
-    expectOnlyTheCuesOwnFrames(shown, from, c.cueFrame);
+    expectOnlyTheCuesOwnFrames(shown, from, c.cueFrame, c.pausedFrame == c.cueFrame ? kPauseTail : 0);
 
     repeat.stop();
     QObject::disconnect(texture.get(), nullptr, texture.get(), nullptr);

@@ -163,6 +163,12 @@ void VideoEngineInstance::play(const tessa::MethodResult& result) {
         result.success(currentValue());
         return;
     }
+    if ((!_seeks.empty() || !_landing.empty()) && !playingAsAsked()) {
+        // A paused core sought elsewhere plays once it has landed: resumed now, mpv would show
+        // the frame after the paused one before the seek takes hold.
+        _playsAfterSeek.push_back(result);
+        return;
+    }
     if (_atEnd || _position >= _duration) {
         // From the end, playback starts again at zero.
         _standbyDelay.stop();
@@ -186,6 +192,8 @@ void VideoEngineInstance::pause(const tessa::MethodResult& result) {
     }
     _parkedPlaying = false;
     endSwapHold(false);
+    // Plays still waiting for a seek are undone by this pause: they end, and nothing resumes.
+    for (const auto& play : std::exchange(_playsAfterSeek, {})) play.success(currentValue());
     changePause(true, result);
 }
 
@@ -349,6 +357,7 @@ void VideoEngineInstance::onSeekAccepted(const mpv::Reply& reply) {
     if (reply.failed()) {
         std::erase_if(_seeks, [&reply](const PendingSeek& s) { return s.requestId == reply.id; });
         _runFrom = _position;  // playback did not move
+        playAfterSeek();
     }
 }
 
@@ -370,6 +379,8 @@ void VideoEngineInstance::release() {
     for (auto& [id, list] : _landing)
         for (auto& r : list) r.error(released, QStringLiteral("released during a seek"));
     _landing.clear();
+    for (const auto& play : std::exchange(_playsAfterSeek, {}))
+        play.error(released, QStringLiteral("released before playback started"));
     // A pause is what a release amounts to; a play cannot happen any more.
     for (auto& [id, change] : _pauseChanges) {
         if (change.pause)
@@ -518,6 +529,7 @@ void VideoEngineInstance::onEndOfFile() {
     for (auto& seek : _seeks)
         if (seek.accepted) seek.result.success(currentValue());
     std::erase_if(_seeks, [](const PendingSeek& s) { return s.accepted; });
+    playAfterSeek();
 }
 
 void VideoEngineInstance::onPlaybackRestart() {
@@ -605,6 +617,7 @@ void VideoEngineInstance::onLanded(const mpv::Reply& reply) {
     }
     sendValue();
     for (const auto& r : results) r.success(currentValue());
+    playAfterSeek();
     // Landed where a repeat comes back to: a second core goes to wait there, unless another
     // seek follows at once.
     if (_seeks.empty() && _landing.empty() && !_atEnd) _standbyDelay.start();
@@ -630,7 +643,14 @@ void VideoEngineInstance::render() {
 
 bool VideoEngineInstance::playingAsAsked() const {
     // As it plays, or as the last play or pause still under way asked.
+    if (!_playsAfterSeek.empty()) return true;
     return _pauseChanges.empty() ? _playing : !_pauseChanges.rbegin()->second.pause;
+}
+
+void VideoEngineInstance::playAfterSeek() {
+    // Once the seek has landed, swapped or been parked, the plays go on as any play does.
+    if (_playsAfterSeek.empty() || !_seeks.empty() || !_landing.empty()) return;
+    for (const auto& play : std::exchange(_playsAfterSeek, {})) this->play(play);
 }
 
 void VideoEngineInstance::parkSeek(mpv::Standby& standby, qint64 target, const tessa::MethodResult& result) {
@@ -682,6 +702,7 @@ void VideoEngineInstance::swapCores(mpv::Standby& standby, std::vector<tessa::Me
     _landing.clear();
     sendValue();
     for (const auto& r : results) r.success(currentValue());
+    playAfterSeek();
 }
 
 mpv::Standby* VideoEngineInstance::readyAt(qint64 target) const {

@@ -82,6 +82,7 @@ private:
     void swapCores(mpv::Standby& standby, std::vector<tessa::MethodResult> results, bool playing);
     void endSwapHold(bool resume);
     bool playingAsAsked() const;
+    void playAfterSeek();
     void parkSeek(mpv::Standby& standby, qint64 target, const tessa::MethodResult& result);
     void settleParkedSeeks();
     void seekActive(qint64 target, std::vector<tessa::MethodResult> results);
@@ -152,7 +153,9 @@ private:
     std::vector<PendingSeek> _seeks;
     std::map<quint64, std::vector<tessa::MethodResult>> _landing;  // time-pos read -> seeks it ends
     std::map<quint64, PauseChange> _pauseChanges;                  // set pause -> play/pause caller
-    std::map<quint64, tessa::MethodResult> _speedChanges;          // set speed -> setSpeed caller
+    // Plays asked for while the paused active core seeks: they go on once it has landed.
+    std::vector<tessa::MethodResult> _playsAfterSeek;
+    std::map<quint64, tessa::MethodResult> _speedChanges;  // set speed -> setSpeed caller
 
     QElapsedTimer _sinceLastReport;
 };
