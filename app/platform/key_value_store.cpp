@@ -46,12 +46,24 @@ QCoro::Task<QVariant> fetchAll() {
 
 }  // namespace
 
+namespace {
+
+void listenFor(QString key, QObject* context, std::function<void(const QString& reason)> listener) {
+    tessa::EventStream(contract::kEvents)
+        .listen(context, [key = std::move(key), listener = std::move(listener)](const QVariant& event) {
+            const QVariantMap fields = event.toMap();
+            if (fields.contains(key)) listener(fields.value(key).toString());
+        });
+}
+
+}  // namespace
+
 void KeyValueStore::onWriteFailed(QObject* context, std::function<void(const QString& reason)> listener) {
-    tessa::EventStream(contract::kEvents).listen(context, [listener = std::move(listener)](const QVariant& event) {
-        const QVariantMap fields = event.toMap();
-        const QString key = contract::key::kWriteFailed;
-        if (fields.contains(key)) listener(fields.value(key).toString());
-    });
+    listenFor(contract::key::kWriteFailed, context, std::move(listener));
+}
+
+void KeyValueStore::onReadFailed(QObject* context, std::function<void(const QString& reason)> listener) {
+    listenFor(contract::key::kReadFailed, context, std::move(listener));
 }
 
 KeyValueStore& KeyValueStore::instance() {

@@ -36,6 +36,9 @@ public:
     // Calls `listener` with the reason each time the plug-in could not write what it was given
     // to its file (a write completes before it reaches the file), while `context` lives.
     static void onWriteFailed(QObject* context, std::function<void(const QString& reason)> listener);
+    // Calls `listener` with the reason when the plug-in could not read its file whole at the
+    // first obtain (values left out, or the file set aside), while `context` lives.
+    static void onReadFailed(QObject* context, std::function<void(const QString& reason)> listener);
 
     // Writes that travel together, and who waits for them.
     struct Batch;

@@ -123,6 +123,11 @@ void VideoPlayerPageState::initState() {
         _saveFailureShown = true;
         toolkit::showTransientMessage(this, QStringLiteral("设置无法保存: ") + reason);
     });
+    // Settings that could not be read are gone from here on: say which (the store reads its file
+    // once, so this is said once).
+    ZelPreferenceDBManager::onReadFailed(this, [this](const QString& reason) {
+        toolkit::showTransientMessage(this, QStringLiteral("设置无法读取: ") + reason);
+    });
     // Open results are subscribed to before the restore starts one, with this state as the key.
     VideoPlayerUtils::initializedListener(
         this, [this](bool flag, std::unique_ptr<QWidget> view) { _onVideoInitialized(flag, std::move(view)); });

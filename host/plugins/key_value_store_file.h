@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <optional>
 
@@ -11,8 +12,17 @@ namespace host {
 // strings, lists of texts as arrays of strings.
 namespace key_value_store_file {
 
-// The values, or none with `error` set when the bytes are not a store file.
-std::optional<QVariantMap> decode(const QByteArray& bytes, QString* error);
+// A settings file is a few kilobytes; anything this large is not one.
+inline constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+
+// The bytes of the file at `path`, or none with `error` set when it is not a regular file of at
+// most kMaxFileBytes. Whatever else is there (a FIFO, a device) is neither opened nor waited on.
+std::optional<QByteArray> readRegularFile(const QString& path, QString* error);
+
+// The values, or none with `error` set when the bytes are not a store file (not a JSON object).
+// A value of another kind (a fraction, true, null, a number beyond every range, a list of
+// anything but texts) is left out, the rest kept; the keys left out go to `leftOut`.
+std::optional<QVariantMap> decode(const QByteArray& bytes, QString* error, QStringList* leftOut = nullptr);
 QByteArray encode(const QVariantMap& values);
 
 // Replaces the file at `path` with `bytes` so that a crash at any moment leaves either the

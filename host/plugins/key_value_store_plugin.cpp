@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <cstdio>
 
@@ -21,10 +22,12 @@ void reportWriteFailure(const QString& path, const QString& reason) {
     tessa::EventSink(contract::kEvents).send(QVariantMap{{contract::key::kWriteFailed, reason}});
 }
 
-void printLine(const QString& line) {
-    const QByteArray bytes = line.toUtf8() + '\n';
+// A console line, and one event for App to tell the user: the load happens once.
+void reportReadFailure(const QString& reason) {
+    const QByteArray bytes = QStringLiteral("key-value store: ").toUtf8() + reason.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
     std::fflush(stdout);
+    tessa::EventSink(contract::kEvents).send(QVariantMap{{contract::key::kReadFailed, reason}});
 }
 
 // The kind each setter stores, checked against the value it was handed.
@@ -154,32 +157,33 @@ void KeyValueStorePlugin::handle(const tessa::MethodCall& call, const tessa::Met
 void KeyValueStorePlugin::ensureLoaded() {
     if (_loaded) return;
     _loaded = true;
-    QFile file(_filePath);
-    if (!file.exists()) return;
+    if (!QFileInfo::exists(_filePath)) return;
     QString error;
     std::optional<QVariantMap> values;
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-    } else {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            error = file.errorString();
-        else
-            values = key_value_store_file::decode(bytes, &error);
-    }
+    QStringList leftOut;
+    if (const std::optional<QByteArray> bytes = key_value_store_file::readRegularFile(_filePath, &error))
+        values = key_value_store_file::decode(*bytes, &error, &leftOut);
     if (values) {
         _values = std::move(*values);
+        // The other settings stay; the file loses the bad values at its next write.
+        if (!leftOut.isEmpty()) {
+            QStringList quoted;
+            for (const QString& key : leftOut) quoted << QLatin1Char('"') + key + QLatin1Char('"');
+            reportReadFailure(
+                QStringLiteral("%1: the value of %2 is not an integer, a text or a list of texts; left out")
+                    .arg(_filePath, quoted.join(QStringLiteral(", "))));
+        }
         return;
     }
     const QString movedTo = key_value_store_file::moveAside(_filePath);
     if (movedTo.isEmpty()) {
         _persist = false;
-        printLine(QStringLiteral("key-value store: %1 is unreadable (%2) and cannot be moved aside; "
-                                 "starting empty, settings will not be saved")
-                      .arg(_filePath, error));
+        reportReadFailure(QStringLiteral("%1 is unreadable (%2) and cannot be moved aside; "
+                                         "starting empty, settings will not be saved")
+                              .arg(_filePath, error));
     } else {
-        printLine(QStringLiteral("key-value store: %1 is unreadable (%2); moved to %3, starting empty")
-                      .arg(_filePath, error, movedTo));
+        reportReadFailure(
+            QStringLiteral("%1 is unreadable (%2); moved to %3, starting empty").arg(_filePath, error, movedTo));
     }
 }
 

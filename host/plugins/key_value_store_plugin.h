@@ -14,7 +14,9 @@ namespace host {
 // under the user's configuration folder. Values are held in memory, so a write is seen by
 // every later read at once; writes in quick succession are coalesced into one atomic
 // replacement of the file on a background thread, and whatever is pending is written
-// before the application exits. A damaged file is moved aside and the store starts empty.
+// before the application exits. Only a regular file of bounded size is read: anything else, or
+// a file that is not a JSON object, is moved aside and the store starts empty; a value of
+// another kind is left out and the rest kept. Either is a console line and one event.
 // It speaks the key-value store channel (tessa/channels/key_value_store.h); a failed write is
 // also a line on standard error.
 class KeyValueStorePlugin : public QObject {

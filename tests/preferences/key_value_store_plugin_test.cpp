@@ -1,13 +1,16 @@
-// The key-value store plug-in on its own: its file, coalescing, and damaged files.
+// The key-value store plug-in on its own: its file, coalescing, damaged files, values of another
+// kind, and what is not a regular file.
 #include "key_value_store_plugin.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <tessa/channels/key_value_store.h>
 #include <tessa/engine/event_stream.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "key_value_store_file.h"
 #include "support/event_loop.h"
@@ -108,9 +111,7 @@ TEST_F(KeyValueStorePluginTest, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
         "{\"click_key\": \"Lesson",  // torn
         "",                          // emptied
         "[1, 2]",                    // not an object
-        "{\"k\": 1.5}",              // not an integer
-        "{\"k\": [\"a\", 3]}",       // a list of something else
-        "{\"k\": null}",
+        "{\"k\": 1e400",             // torn after a number beyond range
         QByteArray("\x00\x01\xff\xfe", 4),
     };
     for (const QByteArray& bytes : damaged) {
@@ -135,6 +136,123 @@ TEST_F(KeyValueStorePluginTest, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
     }
 }
 
+// One value of another kind once set the whole file aside: the last video, its cue and its
+// offset went with it. Now only that key is left out, and said once.
+struct BadValueCase {
+    const char* name;
+    QByteArray json;
+};
+
+class BadValue : public KeyValueStorePluginTest, public testing::WithParamInterface<BadValueCase> {};
+
+TEST_P(BadValue, IsLeftOutAndTheOtherValuesStay) {
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    const QByteArray bytes = "{\"click_key\": \"Lesson 1\", \"bad\": " + GetParam().json +
+                             ", \"click_key_Lesson 1\": 7, \"offset_Lesson 1\": -1200, "
+                             "\"video_key\": [\"Lesson 1\", \"1e400 \\\" 2e999\"]}";
+    writeAll(path(), bytes);
+    QObject context;
+    QStringList reasons;
+    tessa::EventStream(tessa::channels::key_value_store::kEvents).listen(&context, [&](const QVariant& event) {
+        if (event.toMap().contains("readFailed")) reasons << event.toMap().value("readFailed").toString();
+    });
+    testing::internal::CaptureStdout();
+    KeyValueStorePlugin plugin(path(), nullptr);
+    const QVariantMap all = call(plugin, "getAll").toMap();
+    call(plugin, "getAll");
+    const std::string console = testing::internal::GetCapturedStdout();
+    const QVariantMap expected{{"click_key", QStringLiteral("Lesson 1")},
+                               {"click_key_Lesson 1", qint64(7)},
+                               {"offset_Lesson 1", qint64(-1200)},
+                               {"video_key", QStringList{"Lesson 1", "1e400 \" 2e999"}}};
+    EXPECT_EQ(all, expected);
+    EXPECT_NE(console.find("\"bad\""), std::string::npos) << console;
+    EXPECT_NE(console.find("left out"), std::string::npos) << console;
+    // Said once, naming the key; the file is neither set aside nor changed by reading it.
+    testing_support::drainEvents();  // everything the reads sent has arrived
+    ASSERT_EQ(reasons.size(), 1);
+    EXPECT_TRUE(reasons.first().contains("\"bad\"")) << reasons.first().toStdString();
+    EXPECT_EQ(filesBeside(), QStringList{"settings.json"});
+    EXPECT_EQ(readAll(path()), bytes);
+    // The next write keeps the rest.
+    call(plugin, "setInt", entry("click_key_Lesson 1", 8));
+    plugin.flushAndWait();
+    QString error;
+    const auto values = file::decode(readAll(path()), &error);
+    ASSERT_TRUE(values) << error.toStdString();
+    QVariantMap written = expected;
+    written.insert("click_key_Lesson 1", qint64(8));
+    EXPECT_EQ(*values, written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, BadValue,
+    testing::Values(BadValueCase{"fraction", "1.5"}, BadValueCase{"true", "true"}, BadValueCase{"null", "null"},
+                    BadValueCase{"beyondRange", "1e400"}, BadValueCase{"beyondRangeBelow", "-1E+400"},
+                    BadValueCase{"beyond64Bits", "9223372036854775808"}, BadValueCase{"listOfNumbers", "[1, 2]"},
+                    BadValueCase{"listWithANumberBeyondRange", "[\"a\", 1e400]"},
+                    BadValueCase{"listOfTextsAndANumber", "[\"a\", 3]"}, BadValueCase{"object", "{\"a\": \"b\"}"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What is not a regular file of bounded size is never read: a FIFO nobody writes to once held
+// the UI thread before any window showed, and a device was read until memory ran out.
+struct NotAFileCase {
+    const char* name;
+    std::function<void(const QString& path)> make;
+    const char* reason;
+};
+
+class NotARegularFile : public KeyValueStorePluginTest, public testing::WithParamInterface<NotAFileCase> {};
+
+TEST_P(NotARegularFile, IsMovedAsideUnreadAndTheStoreStartsEmpty) {
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    GetParam().make(path());
+    QObject context;
+    QStringList reasons;
+    tessa::EventStream(tessa::channels::key_value_store::kEvents).listen(&context, [&](const QVariant& event) {
+        if (event.toMap().contains("readFailed")) reasons << event.toMap().value("readFailed").toString();
+    });
+    testing::internal::CaptureStdout();
+    KeyValueStorePlugin plugin(path(), nullptr);
+    EXPECT_EQ(call(plugin, "getAll").toMap(), QVariantMap());
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_NE(console.find(GetParam().reason), std::string::npos) << console;
+    ASSERT_TRUE(testing_support::runUntil([&] { return !reasons.isEmpty(); }));
+    EXPECT_TRUE(reasons.first().contains(GetParam().reason)) << reasons.first().toStdString();
+    EXPECT_TRUE(reasons.first().contains("moved to")) << reasons.first().toStdString();
+    EXPECT_EQ(QDir(QFileInfo(path()).absolutePath())
+                  .entryList({"settings.json.corrupt-*"}, QDir::AllEntries | QDir::System)
+                  .size(),
+              1);
+    // New values go to a regular file in its place.
+    call(plugin, "setInt", entry("k", 1));
+    plugin.flushAndWait();
+    EXPECT_TRUE(QFileInfo(path()).isFile());
+    EXPECT_FALSE(QFileInfo(path()).isSymLink());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, NotARegularFile,
+                         testing::Values(NotAFileCase{"fifo",
+                                                      [](const QString& path) {
+                                                          ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600),
+                                                                    0);
+                                                      },
+                                                      "not a regular file"},
+                                         NotAFileCase{"linkToADevice",
+                                                      [](const QString& path) {
+                                                          ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), path));
+                                                      },
+                                                      "not a regular file"},
+                                         NotAFileCase{"tooLarge",
+                                                      [](const QString& path) {
+                                                          // Holes only: made at once, and never read.
+                                                          QFile f(path);
+                                                          ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                                                          ASSERT_TRUE(f.resize(file::kMaxFileBytes + 1));
+                                                      },
+                                                      "larger than"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(KeyValueStorePluginTest, UnreadableFileIsMovedAsideToo) {
     QDir().mkpath(path());  // a folder where the file should be cannot be read as one
     testing::internal::CaptureStdout();
@@ -154,7 +272,7 @@ TEST_F(KeyValueStorePluginTest, AFileThatCannotBeWrittenIsToldOnTheEventStream) 
     QObject context;
     QStringList reasons;
     tessa::EventStream(tessa::channels::key_value_store::kEvents).listen(&context, [&](const QVariant& event) {
-        reasons << event.toMap().value("writeFailed").toString();
+        if (event.toMap().contains("writeFailed")) reasons << event.toMap().value("writeFailed").toString();
     });
     KeyValueStorePlugin plugin(path(), nullptr);
     EXPECT_TRUE(call(plugin, "setString", entry("click_key", QStringLiteral("lesson"))).isValid());

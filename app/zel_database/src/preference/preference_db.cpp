@@ -103,4 +103,8 @@ void ZelPreferenceDBManager::onSaveFailed(QObject* context, std::function<void(c
     KeyValueStore::onWriteFailed(context, std::move(listener));
 }
 
+void ZelPreferenceDBManager::onReadFailed(QObject* context, std::function<void(const QString& reason)> listener) {
+    KeyValueStore::onReadFailed(context, std::move(listener));
+}
+
 }  // namespace app

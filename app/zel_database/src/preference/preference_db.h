@@ -39,6 +39,10 @@ public:
     // given, while `context` lives. saveData has completed by then: the value stays readable
     // until the application ends, but is lost with it.
     static void onSaveFailed(QObject* context, std::function<void(const QString& reason)> listener);
+    // Calls `listener` with the reason when the stored settings could not all be read at the
+    // first read, while `context` lives: some values were left out, or the whole file was set
+    // aside and the store started empty.
+    static void onReadFailed(QObject* context, std::function<void(const QString& reason)> listener);
 };
 
 // The keys the system keeps in the store.

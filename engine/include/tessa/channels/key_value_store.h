@@ -11,7 +11,9 @@
 //                                      of texts is stored, an invalid value removes the key
 //
 // A write reaches the file after its reply, so a file that cannot be written is told on the event
-// stream kEvents: {writeFailed: the reason}, once per failed write.
+// stream kEvents: {writeFailed: the reason}, once per failed write. A file that could not be read
+// whole when the store was first obtained (values left out, or the file set aside) is told there
+// too: {readFailed: the reason}, once.
 namespace tessa::channels::key_value_store {
 
 inline constexpr QLatin1StringView kName{"tessa/key_value_store"};
@@ -31,6 +33,7 @@ inline constexpr QLatin1StringView kKey{"key"};
 inline constexpr QLatin1StringView kValue{"value"};
 inline constexpr QLatin1StringView kWrites{"writes"};
 inline constexpr QLatin1StringView kWriteFailed{"writeFailed"};
+inline constexpr QLatin1StringView kReadFailed{"readFailed"};
 }  // namespace key
 
 }  // namespace tessa::channels::key_value_store
