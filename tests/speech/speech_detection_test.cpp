@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <atomic>
 #include <memory>
+#include <random>
 #include <stdexcept>
 
 #include "speech_activity_failure.h"
@@ -190,6 +191,60 @@ TEST(SpeechDetection, TwoHalvesJoinIntoWhatOnePassFinds) {
     EXPECT_LE(differing, 0.005 * whole.size());
     EXPECT_GT(joined.sliced(seam).count('\1'), 0.4 * (whole.size() - seam)) << "the phrases after the seam are found";
 }
+
+// Damaged sound -----------------------------------------------------------------------------------
+
+// The first speech frame within half a second of `at`, in seconds; -1 when there is none.
+double speechBeginsNear(const QByteArray& activity, double at) {
+    for (int i = std::max(0, int((at - 0.5) / kFrame)); i < std::min<int>(activity.size(), int((at + 0.5) / kFrame));
+         ++i)
+        if (activity[i]) return i * kFrame;
+    return -1;
+}
+
+class DamagedSound : public ::testing::TestWithParam<int> {};
+
+// `GetParam()` bytes of garbage over the phrases (three times over, 45 s) from 30% of the file
+// in: the speech after the damage is found where it is found in the intact file, within a frame.
+TEST_P(DamagedSound, MovesNoSpeechAfterIt) {
+    ASSERT_TRUE(media().ready());
+    const QString intact = media().make(QStringLiteral("thrice-256k.m4a"),
+                                        {"-af", "aloop=loop=2:size=720000", "-c:a", "aac", "-b:a", "256k"});
+    ASSERT_FALSE(intact.isEmpty());
+    QFile file(intact);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.size() * 3 / 10, count = GetParam();
+    ASSERT_LT(at + count, bytes.size() * 9 / 10);
+    std::mt19937 random(11);
+    for (qsizetype i = at; i < at + count; ++i) bytes[i] = char(random());
+    const QString damaged = media().write(QStringLiteral("damaged-%1.m4a").arg(count), bytes);
+
+    std::atomic_bool cancelled = false;
+    DetectionOptions onePass;
+    onePass.parts = 1;
+    const QByteArray before = host::speech_activity::detectSpeech(intact, cancelled, onePass);
+    QByteArray after;
+    ASSERT_NO_THROW(after = host::speech_activity::detectSpeech(damaged, cancelled, onePass));
+    EXPECT_NEAR(after.size(), before.size(), 1);
+    // Where the damage ends in time, the sound taking nearly all of the file, and a second on.
+    const double clear = 3 * SpeechMedia::kLength * double(at + count) / double(bytes.size()) + 1.0;
+    int compared = 0;
+    for (int round = 0; round < 3; ++round)
+        for (const Span& phrase : media().spoken()) {
+            const double start = phrase.start + round * SpeechMedia::kLength;
+            if (start < clear) continue;
+            SCOPED_TRACE(start);
+            const double found = speechBeginsNear(before, start);
+            ASSERT_GE(found, 0) << "the intact file's phrase is found";
+            EXPECT_NEAR(speechBeginsNear(after, start), found, 1.5 * kFrame);
+            ++compared;
+        }
+    EXPECT_GE(compared, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(GarbageBytes, DamagedSound, ::testing::Values(2'000, 20'000, 200'000),
+                         [](const auto& info) { return std::to_string(info.param); });
 
 // Cancelling --------------------------------------------------------------------------------------
 

@@ -4,7 +4,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
 }
 
 #include <tessa/channels/speech_activity.h>
@@ -18,6 +17,7 @@ extern "C" {
 #include <vector>
 
 #include "speech_activity_failure.h"
+#include "speech_activity_frames.h"
 
 namespace errors = tessa::channels::speech_activity::error;
 
@@ -32,9 +32,6 @@ struct FormatCloser {
 };
 struct CodecFreer {
     void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct ResamplerFreer {
-    void operator()(SwrContext* context) const { swr_free(&context); }
 };
 struct PacketFreer {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
@@ -58,7 +55,6 @@ int interrupted(void* cancelled) {
 
 struct AudioDecoder::State {
     State(const QString& path, const std::atomic_bool& cancelled) : path(path), cancelled(cancelled) {}
-    ~State() { av_channel_layout_uninit(&resamplerLayout); }
 
     void checkCancelled() const {
         if (cancelled.load(std::memory_order_relaxed))
@@ -70,24 +66,13 @@ struct AudioDecoder::State {
 
     void open();
     void seekBefore(std::int64_t sample);
-    // Converts one decoded frame for `deliver`; makes the resampler again when the frame's
-    // format differs from the one before (a stream may change it midway).
-    void convert(const AVFrame* frame);
-    void flushResampler();
-    void makeResampler(const AVFrame* frame);
 
     QString path;
     const std::atomic_bool& cancelled;
     std::unique_ptr<AVFormatContext, FormatCloser> format;
     std::unique_ptr<AVCodecContext, CodecFreer> codec;
-    std::unique_ptr<SwrContext, ResamplerFreer> resampler;
-    AVChannelLayout resamplerLayout{};
-    int resamplerRate = 0;
-    int resamplerFormat = -1;
     AVStream* stream = nullptr;
     std::int64_t fileStart = 0;  // the file's start time, in AV_TIME_BASE units
-    std::vector<std::int16_t> converted;
-    std::function<void(const std::int16_t*, int)> deliver;
 };
 
 AudioDecoder::AudioDecoder(const QString& path, const std::atomic_bool& cancelled)
@@ -135,19 +120,6 @@ void AudioDecoder::State::open() {
     if (error < 0) throw unreadable(QStringLiteral("its sound cannot be decoded (%1)").arg(describe(error)));
 }
 
-namespace {
-
-// `value` in `base` as samples, kept within what the analysis ever reaches so that sums of a few
-// stay far from overflowing; none when it is not a time.
-std::optional<std::int64_t> samplesOf(std::int64_t value, AVRational base) {
-    if (value == AV_NOPTS_VALUE || base.num <= 0 || base.den <= 0) return std::nullopt;
-    const std::int64_t samples = av_rescale_q(value, base, kSampleTime);  // INT64_MIN when out of range
-    if (samples == INT64_MIN) return value < 0 ? -kLongestSound : kLongestSound;
-    return std::clamp(samples, -kLongestSound, kLongestSound);
-}
-
-}  // namespace
-
 std::int64_t AudioDecoder::declaredLength() const {
     const State& s = *_state;
     const std::int64_t fileStart = samplesOf(s.fileStart, AV_TIME_BASE_Q).value_or(0);
@@ -185,56 +157,6 @@ void AudioDecoder::State::seekBefore(std::int64_t sample) {
     avcodec_flush_buffers(codec.get());
 }
 
-void AudioDecoder::State::makeResampler(const AVFrame* frame) {
-    AVChannelLayout input{};
-    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-        av_channel_layout_default(&input, frame->ch_layout.nb_channels);
-    else if (av_channel_layout_copy(&input, &frame->ch_layout) < 0)
-        throw std::bad_alloc();
-    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    SwrContext* made = nullptr;
-    int error = swr_alloc_set_opts2(&made, &mono, AV_SAMPLE_FMT_S16, kSampleRate, &input, AVSampleFormat(frame->format),
-                                    frame->sample_rate, 0, nullptr);
-    if (error >= 0) error = swr_init(made);
-    if (error < 0) {
-        swr_free(&made);
-        av_channel_layout_uninit(&input);
-        throw unreadable(QStringLiteral("its sound cannot be converted (%1)").arg(describe(error)));
-    }
-    flushResampler();
-    resampler.reset(made);
-    av_channel_layout_uninit(&resamplerLayout);
-    resamplerLayout = input;
-    resamplerRate = frame->sample_rate;
-    resamplerFormat = frame->format;
-}
-
-void AudioDecoder::State::convert(const AVFrame* frame) {
-    if (!resampler || frame->sample_rate != resamplerRate || frame->format != resamplerFormat ||
-        (frame->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC &&
-         av_channel_layout_compare(&frame->ch_layout, &resamplerLayout) != 0) ||
-        frame->ch_layout.nb_channels != resamplerLayout.nb_channels)
-        makeResampler(frame);
-    const int capacity = swr_get_out_samples(resampler.get(), frame->nb_samples);
-    if (capacity <= 0) return;
-    if (converted.size() < std::size_t(capacity)) converted.resize(capacity);
-    auto* out = reinterpret_cast<std::uint8_t*>(converted.data());
-    const int count = swr_convert(resampler.get(), &out, capacity,
-                                  const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
-    if (count < 0) throw unreadable(QStringLiteral("its sound cannot be converted (%1)").arg(describe(count)));
-    deliver(converted.data(), count);
-}
-
-void AudioDecoder::State::flushResampler() {
-    if (!resampler) return;
-    const int capacity = swr_get_out_samples(resampler.get(), 0);
-    if (capacity <= 0) return;
-    if (converted.size() < std::size_t(capacity)) converted.resize(capacity);
-    auto* out = reinterpret_cast<std::uint8_t*>(converted.data());
-    const int count = swr_convert(resampler.get(), &out, capacity, nullptr, 0);
-    if (count > 0) deliver(converted.data(), count);
-}
-
 std::int64_t AudioDecoder::decode(std::int64_t from, std::int64_t to, const Consumer& consume) {
     State& s = *_state;
     const std::int64_t declared = declaredLength();
@@ -245,9 +167,6 @@ std::int64_t AudioDecoder::decode(std::int64_t from, std::int64_t to, const Cons
     const std::int64_t fillEnd = declared > 0 ? std::min(declared, to) : to;
     if (from > 0) s.seekBefore(from);
 
-    // The sample the next converted one plays at, known from the first decoded frame.
-    std::int64_t position = 0;
-    bool anchored = false;
     std::int64_t handed = 0;
     bool reachedEnd = false;
     static const std::array<std::int16_t, 4096> silence{};
@@ -258,12 +177,12 @@ std::int64_t AudioDecoder::decode(std::int64_t from, std::int64_t to, const Cons
         handed += count;
         reachedEnd = from + handed >= to;
     };
-    s.deliver = [&](const std::int16_t* samples, int count) {
-        const std::int64_t at = position;
-        position += count;
+    // Samples that play at `at`: silence before them where sound is missing, and what was handed
+    // on already left out.
+    const FrameConverter::Placed place = [&](std::int64_t at, const std::int16_t* samples, int count) {
+        if (reachedEnd) return;
         // Sound that would begin past the end of the file is not sound of the file.
         if (at > from + handed && at > fillEnd) return;
-        // Silence up to where the sound begins.
         for (std::int64_t gap = at - (from + handed); gap > 0 && !reachedEnd; gap = at - (from + handed)) {
             s.checkCancelled();
             handOn(silence.data(), std::min<std::int64_t>(gap, std::int64_t(silence.size())));
@@ -271,17 +190,15 @@ std::int64_t AudioDecoder::decode(std::int64_t from, std::int64_t to, const Cons
         const std::int64_t skip = std::clamp<std::int64_t>(from + handed - at, 0, count);
         if (!reachedEnd) handOn(samples + skip, count - skip);
     };
-    // `deliver` sees this call's locals: it must not outlive them, however the call ends.
-    const struct Forget {
-        State& state;
-        ~Forget() { state.deliver = nullptr; }
-    } forget{s};
+    FrameConverter converter(s.stream->time_base, samplesOf(s.fileStart, AV_TIME_BASE_Q).value_or(0));
+    converter.expect(from);
 
     const std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
     const std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
     if (!packet || !frame) throw std::bad_alloc();
     bool decodedAny = false;
     int damagedPackets = 0;
+    int unconverted = 0;
     const auto receiveFrames = [&] {
         for (;;) {
             const int error = avcodec_receive_frame(s.codec.get(), frame.get());
@@ -290,13 +207,11 @@ std::int64_t AudioDecoder::decode(std::int64_t from, std::int64_t to, const Cons
                 ++damagedPackets;
                 return;
             }
-            decodedAny = true;
-            if (!anchored) {
-                anchored = true;
-                const std::optional<std::int64_t> pts = samplesOf(frame->best_effort_timestamp, s.stream->time_base);
-                position = pts ? *pts - samplesOf(s.fileStart, AV_TIME_BASE_Q).value_or(0) : from;
-            }
-            s.convert(frame.get());
+            // A frame that cannot be converted costs its own few milliseconds, like a damaged one.
+            if (converter.convert(frame.get(), place))
+                decodedAny = true;
+            else
+                ++unconverted;
             av_frame_unref(frame.get());
             if (reachedEnd) return;
         }
@@ -322,12 +237,13 @@ std::int64_t AudioDecoder::decode(std::int64_t from, std::int64_t to, const Cons
     if (!reachedEnd) {
         avcodec_send_packet(s.codec.get(), nullptr);
         receiveFrames();
-        if (!reachedEnd) s.flushResampler();
+        if (!reachedEnd) converter.flush(place);
     }
     // A span that starts past the end decodes nothing, and rightly so.
-    if (!decodedAny && (from == 0 || damagedPackets > 0))
-        throw s.unreadable(damagedPackets > 0 ? QStringLiteral("its sound does not decode")
-                                              : QStringLiteral("its audio stream holds no sound"));
+    if (!decodedAny && (from == 0 || damagedPackets > 0 || unconverted > 0))
+        throw s.unreadable(unconverted > 0      ? QStringLiteral("its sound cannot be converted")
+                           : damagedPackets > 0 ? QStringLiteral("its sound does not decode")
+                                                : QStringLiteral("its audio stream holds no sound"));
     return handed;
 }
 
