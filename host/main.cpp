@@ -85,6 +85,12 @@ int main(int argc, char* argv[]) {
         case host::SingleInstance::Role::failed:
             std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(claimError));
             return 1;
+        case host::SingleInstance::Role::unguarded:
+            // Said once, on the console with the other diagnostics.
+            std::fprintf(stdout, "%s: playing without the one-player guard: %s\n", qPrintable(program),
+                         qPrintable(claimError));
+            std::fflush(stdout);
+            break;
         case host::SingleInstance::Role::player:
             if (!claimError.isEmpty()) std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(claimError));
             break;

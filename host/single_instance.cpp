@@ -1,10 +1,19 @@
 #include "single_instance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 namespace host {
 
@@ -15,11 +24,55 @@ constexpr auto kLockName = "tessa-player.lock";
 // Long enough for a player that is just starting to listen, or one that is closing to end.
 constexpr int kClaimMilliseconds = 10'000;
 constexpr int kAnswerMilliseconds = 5'000;
+// A player writes its lock file in the instant it makes it: one that stays unreadable (or names a
+// process that is gone) for this long, and that no process holds, was left behind.
+constexpr int kLeftOverMilliseconds = 1'000;
 
 // One line each way: "open <path>" (percent-encoded: a name may hold a line break) or "raise",
 // then "ok".
 QByteArray request(const std::optional<QString>& file) {
     return file ? QByteArray("open ") + file->toUtf8().toPercentEncoding("/") + '\n' : QByteArray("raise\n");
+}
+
+// Which file a path names: a lock made anew in its place is another file.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> fileIdOf(const QByteArray& path) {
+    struct stat status {};
+    if (::lstat(path.constData(), &status) != 0) return std::nullopt;
+    return FileId{status.st_dev, status.st_ino};
+}
+
+enum class Removal { removed, held, failed };
+
+// Removes the lock file `id` unless a process holds it: a player keeps its lock file open and
+// locked (flock) for as long as it runs. Holding the flock while removing keeps two starts from
+// removing one after the other, the second one the lock the first has made anew.
+Removal removeUnlessHeld(const QString& lockPath, const FileId& id, int* failure) {
+    const QByteArray path = QFile::encodeName(lockPath);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && errno == ENOENT) return Removal::removed;
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return Removal::held;
+    }
+    // Not opened (a file nobody can read, a link): nobody holds it either.
+    Removal removal = Removal::removed;
+    if (fileIdOf(path) == id && ::unlink(path.constData()) != 0) {
+        *failure = errno;
+        removal = errno == ENOENT ? Removal::removed : Removal::failed;
+    }
+    if (fd >= 0) ::close(fd);
+    return removal;
+}
+
+QString lockFailure(QLockFile::LockError error) {
+    return error == QLockFile::PermissionError ? QStringLiteral("the folder cannot be written")
+                                               : QStringLiteral("the folder is full or failing");
 }
 
 }  // namespace
@@ -40,24 +93,55 @@ QString SingleInstance::defaultFolder() {
 
 SingleInstance::Role SingleInstance::claim(const std::optional<QString>& file, QString* error) {
     QDir().mkpath(_folder);
+    const QString lockPath = QDir(_folder).filePath(QLatin1String(kLockName));
     const QDeadlineTimer deadline(kClaimMilliseconds);
+    // The lock file seen left over, and since when.
+    std::optional<std::pair<FileId, QDeadlineTimer>> leftOver;
+    qint64 pid = 0;
     while (true) {
         if (_lock.tryLock(0)) {
             listen(error);  // a player that cannot listen still plays; `error` tells why
             return Role::player;
         }
+        if (_lock.error() != QLockFile::LockFailedError) {
+            // No lock can be made here: playing alone beats not playing.
+            *error = QStringLiteral("%1 cannot be made: %2").arg(lockPath, lockFailure(_lock.error()));
+            return Role::unguarded;
+        }
         // Another player holds the lock: it takes the file, unless it is still starting or
         // already closing; then try again, until it answers or its lock is free.
         if (handOff(file)) return Role::handedOff;
+        // A lock that names no process, or one that is gone, but that the lock file could not
+        // remove by itself (a read-only folder, a file nobody may read).
+        QString host, application;
+        pid = 0;
+        const bool readable = _lock.getLockInfo(&pid, &host, &application);
+        const bool ownerGone = readable && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+        const std::optional<FileId> id = fileIdOf(QFile::encodeName(lockPath));
+        if (id && (!readable || ownerGone)) {
+            if (!leftOver || leftOver->first != *id) {
+                leftOver.emplace(*id, QDeadlineTimer(kLeftOverMilliseconds));
+            } else if (leftOver->second.hasExpired()) {
+                int failure = 0;
+                switch (removeUnlessHeld(lockPath, *id, &failure)) {
+                    case Removal::removed:
+                        leftOver.reset();
+                        continue;
+                    case Removal::held:
+                        break;
+                    case Removal::failed:
+                        *error = QStringLiteral("%1 cannot be read or removed: %2")
+                                     .arg(lockPath, QString::fromLocal8Bit(std::strerror(failure)));
+                        return Role::unguarded;
+                }
+            }
+        } else {
+            leftOver.reset();
+        }
         if (deadline.hasExpired()) break;
         QThread::msleep(50);
     }
-    qint64 pid = 0;
-    QString host, application;
-    _lock.getLockInfo(&pid, &host, &application);
-    *error = QStringLiteral("another player (process %1) holds %2 but does not answer")
-                 .arg(pid)
-                 .arg(QDir(_folder).filePath(QLatin1String(kLockName)));
+    *error = QStringLiteral("another player (process %1) holds %2 but does not answer").arg(pid).arg(lockPath);
     return Role::failed;
 }
 

@@ -12,12 +12,14 @@ namespace host {
 // One player per user: each writes the whole settings file from its own copy, so a second one
 // would lose the first one's remembered cues. The first start holds a lock and listens on a
 // local socket in the runtime directory; a later start hands its file (if any) over the socket
-// and ends. A lock left by a killed player is taken over: its process is gone.
+// and ends. A lock nobody holds any more (its player was killed, or it cannot be read) is taken
+// over. Where no lock can be had, the player plays without the guard rather than not at all.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Role {
-        player,     // this process is the player
+        player,     // this process is the player, and later starts will find it
+        unguarded,  // this process plays, without the guard; `error` says why
         handedOff,  // a running player took the file, or was raised
         failed,     // a player holds the lock but does not answer
     };
@@ -27,8 +29,8 @@ public:
     ~SingleInstance() override;
 
     // Becomes the player, or hands `file` (absolute) to the one there is. Blocks for at most a
-    // few seconds, before any window is shown. `error` says why it failed, or why the player
-    // cannot be reached by later starts.
+    // few seconds, before any window is shown. `error` says why it failed, why it plays without
+    // the guard, or why the player cannot be reached by later starts.
     Role claim(const std::optional<QString>& file, QString* error);
 
     // The runtime directory: $XDG_RUNTIME_DIR, or Qt's private fallback for this user.

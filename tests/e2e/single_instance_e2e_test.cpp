@@ -1,6 +1,7 @@
 // One player per user: a later start of the program hands its file to the running player and
 // ends; a player killed with kill -9 leaves nothing that stops the next start; two starts at the
-// same instant make one player.
+// same instant make one player; a lock that cannot be made or read never keeps the player from
+// starting.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -114,6 +115,60 @@ TEST_P(SingleInstanceEndToEnd, AKilledPlayerIsTakenOverAndTwoStartsAtOnceMakeOne
     ::kill(pid_t(player.process.processId()), SIGTERM);
     EXPECT_TRUE(player.process.waitForFinished(15000));
     EXPECT_EQ(player.process.exitCode(), 0);
+}
+
+// A lock file that names no player (left empty by a full disk, or cut short) is left over like a
+// killed player's: the next start is the player, and the one after hands it its file.
+TEST_P(SingleInstanceEndToEnd, ALockNobodyCanReadIsTakenOver) {
+    const QString video = testing_support::makeVideo(media.path(), {"Lesson.MP4", 320, 180, 3, true});
+    ASSERT_FALSE(video.isEmpty()) << "ffmpeg failed";
+    e2e::HostSession host(display, home.path(), kHost, localHour());
+    host.environment();  // makes the runtime folder
+    ASSERT_FALSE(testing_support::writeFile(home.filePath("runtime/tessa-player.lock"), "").isEmpty());
+    ASSERT_TRUE(host.start()) << host.failure().toStdString();
+    LaterStart second(host, {video});
+    ASSERT_TRUE(second.handedOff()) << second.process.readAllStandardOutput().toStdString();
+    ASSERT_TRUE(host.waitForConsoleLine("文件已复制到: " + host.documentsDirectory() + "/Lesson.MP4"))
+        << host.consoleLines().join('\n').toStdString();
+    EXPECT_TRUE(host.consoleLines().filter("one-player guard").isEmpty())
+        << host.consoleLines().join('\n').toStdString();
+    ASSERT_TRUE(host.stop());
+}
+
+// A runtime folder that is full, or read-only: no lock can be made there. The player starts all
+// the same, opens its file and says once why it plays without the guard. The folder is a small
+// file system of the player's own, mounted where only it sees it (a user and mount namespace).
+TEST_P(SingleInstanceEndToEnd, ARuntimeFolderFullOrReadOnlyLetsThePlayerStart) {
+    QProcess probe;
+    probe.start("unshare", {"--user", "--map-root-user", "--mount", "true"});
+    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        GTEST_SKIP() << "this machine gives no user and mount namespace (unshare --user --mount), so no private "
+                        "file system can be made full or read-only";
+    const QString video = testing_support::makeVideo(media.path(), {"Lesson.MP4", 320, 180, 3, true});
+    ASSERT_FALSE(video.isEmpty()) << "ffmpeg failed";
+    const struct {
+        const char* name;
+        const char* mount;  // the runtime folder made what the case says
+    } cases[] = {
+        {"full",
+         "mount -t tmpfs -o size=4k,mode=0700 tmpfs \"$XDG_RUNTIME_DIR\" && "
+         "{ head -c 65536 /dev/zero > \"$XDG_RUNTIME_DIR/filler\"; true; } 2>/dev/null"},
+        {"read-only", "mount -t tmpfs -o ro,mode=0700 tmpfs \"$XDG_RUNTIME_DIR\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseHome;
+        e2e::HostSession host(display, caseHome.path(), "unshare", localHour());
+        ASSERT_TRUE(host.start(30000, {"--user", "--map-root-user", "--mount", "sh", "-c",
+                                       QString::fromLatin1(c.mount) + " && exec \"$0\" \"$1\"", kHost, video}))
+            << host.failure().toStdString();
+        ASSERT_TRUE(host.waitForConsoleLine("文件已复制到: " + host.documentsDirectory() + "/Lesson.MP4"))
+            << host.consoleLines().join('\n').toStdString();
+        const QString lock = caseHome.filePath("runtime/tessa-player.lock");
+        EXPECT_EQ(host.consoleLines().filter("TessaHost: playing without the one-player guard: " + lock).size(), 1)
+            << host.consoleLines().join('\n').toStdString();
+        ASSERT_TRUE(host.stop());
+    }
 }
 
 E2E_AT_ANY_HOUR(SingleInstanceEndToEnd);
