@@ -82,9 +82,6 @@ int main(int argc, char* argv[]) {
     switch (instance.claim(file, &claimError)) {
         case host::SingleInstance::Role::handedOff:
             return 0;
-        case host::SingleInstance::Role::failed:
-            std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(claimError));
-            return 1;
         case host::SingleInstance::Role::unguarded:
             // Said once, on the console with the other diagnostics.
             std::fprintf(stdout, "%s: playing without the one-player guard: %s\n", qPrintable(program),

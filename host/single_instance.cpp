@@ -9,11 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+
+#include "local_peer.h"
+#include "private_folder.h"
 
 namespace host {
 
@@ -88,11 +90,23 @@ SingleInstance::~SingleInstance() {
 }
 
 QString SingleInstance::defaultFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString why;
+    if (isPrivateFolder(runtime, &why)) return runtime;
+    // Unset (su, ssh, some containers) or shared: a folder of this user's own, by a name all its
+    // starts find. The temporary folder is shared, so claim() takes it only as it made it.
+    QString temporary = QDir::tempPath();
+    if (!QDir::isAbsolutePath(temporary)) temporary = QStringLiteral("/tmp");
+    return temporary + QStringLiteral("/tessa-player-") + QString::number(::geteuid());
 }
 
 SingleInstance::Role SingleInstance::claim(const std::optional<QString>& file, QString* error) {
-    QDir().mkpath(_folder);
+    QString why;
+    if (!makePrivateFolder(_folder, &why)) {
+        // Anyone else could hold the lock there, or answer in the player's place.
+        *error = QStringLiteral("no private folder for the lock: %1").arg(why);
+        return Role::unguarded;
+    }
     const QString lockPath = QDir(_folder).filePath(QLatin1String(kLockName));
     const QDeadlineTimer deadline(kClaimMilliseconds);
     // The lock file seen left over, and since when.
@@ -141,8 +155,10 @@ SingleInstance::Role SingleInstance::claim(const std::optional<QString>& file, Q
         if (deadline.hasExpired()) break;
         QThread::msleep(50);
     }
+    // The file is opened here rather than lost.
     *error = QStringLiteral("another player (process %1) holds %2 but does not answer").arg(pid).arg(lockPath);
-    return Role::failed;
+    if (!_foreignAnswer.isEmpty()) *error += QStringLiteral("; ") + _foreignAnswer;
+    return Role::unguarded;
 }
 
 void SingleInstance::listen(QString* error) {
@@ -157,7 +173,15 @@ void SingleInstance::listen(QString* error) {
         return;
     }
     connect(_server.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = _server->nextPendingConnection()) serve(socket);
+        while (QLocalSocket* socket = _server->nextPendingConnection()) {
+            // Only this user's starts may hand files to its player.
+            if (!peerIsThisUser(socket->socketDescriptor())) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            serve(socket);
+        }
     });
 }
 
@@ -187,6 +211,12 @@ bool SingleInstance::handOff(const std::optional<QString>& file) {
     QLocalSocket socket;
     socket.connectToServer(QDir(_folder).filePath(QLatin1String(kSocketName)));
     if (!socket.waitForConnected(1000)) return false;
+    // A listener of another user's would get the file and keep it from being opened.
+    if (const std::optional<uid_t> user = peerUser(socket.socketDescriptor()); user != ::geteuid()) {
+        _foreignAnswer = user ? QStringLiteral("its socket is another user's (%1)").arg(*user)
+                              : QStringLiteral("its socket does not say whose it is");
+        return false;
+    }
     socket.write(request(file));
     if (!socket.waitForBytesWritten(kAnswerMilliseconds)) return false;
     while (!socket.canReadLine())

@@ -21,19 +21,19 @@ public:
         player,     // this process is the player, and later starts will find it
         unguarded,  // this process plays, without the guard; `error` says why
         handedOff,  // a running player took the file, or was raised
-        failed,     // a player holds the lock but does not answer
     };
 
-    // `folder` holds the lock and the socket: the user's runtime directory.
+    // `folder` holds the lock and the socket: a folder of this user's only (claim() makes it, and
+    // plays without the guard in a folder anyone else may enter).
     explicit SingleInstance(QString folder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // Becomes the player, or hands `file` (absolute) to the one there is. Blocks for at most a
-    // few seconds, before any window is shown. `error` says why it failed, why it plays without
-    // the guard, or why the player cannot be reached by later starts.
+    // few seconds, before any window is shown. `error` says why it plays without the guard, or
+    // why the player cannot be reached by later starts.
     Role claim(const std::optional<QString>& file, QString* error);
 
-    // The runtime directory: $XDG_RUNTIME_DIR, or Qt's private fallback for this user.
+    // $XDG_RUNTIME_DIR when it is private, else a folder of this user's in the temporary folder.
     static QString defaultFolder();
 
 signals:
@@ -48,6 +48,7 @@ private:
     QString _folder;
     QLockFile _lock;
     std::unique_ptr<QLocalServer> _server;
+    QString _foreignAnswer;  // why a socket found was not this user's player
 };
 
 }  // namespace host

@@ -39,8 +39,9 @@ std::optional<std::size_t> cueBeingPlayed(const std::vector<Subtitle>& cues, mic
 microseconds stopAfterCue(const std::vector<Subtitle>& cues, std::size_t row, microseconds offset) {
     const microseconds start = shifted(cues[row].startTime, offset);
     microseconds stop = shifted(shifted(cues[row].endTime, offset), kStopTail);
-    if (row + 1 < cues.size()) {
-        const microseconds next = shifted(cues[row + 1].startTime, offset);
+    // The next cue in time, wherever its row: a file need not list its cues in order.
+    for (const Subtitle& cue : cues) {
+        const microseconds next = shifted(cue.startTime, offset);
         if (next > start && next < stop) stop = next;
     }
     return stop;
@@ -48,11 +49,23 @@ microseconds stopAfterCue(const std::vector<Subtitle>& cues, std::size_t row, mi
 
 std::optional<CueStop> nextCueStop(const std::vector<Subtitle>& cues, microseconds position, microseconds offset,
                                    std::optional<CueStop> armed) {
-    const std::optional<std::size_t> row = cueBeingPlayed(cues, position, offset);
-    if (!row) return std::nullopt;
-    if (armed && armed->row < cues.size() && position < armed->at && (*row == armed->row || *row == armed->row + 1))
+    // Still on its way: in its cue or the tail after it, the last cue's included.
+    if (armed && armed->row < cues.size() && shifted(cues[armed->row].startTime, offset) <= position &&
+        position < armed->at && armed->at == stopAfterCue(cues, armed->row, offset))
         return armed;
-    return CueStop{*row, stopAfterCue(cues, *row, offset)};
+    // Otherwise the first cue in time that is not over yet and whose stop is still ahead.
+    std::vector<std::size_t> ahead;
+    for (std::size_t row = 0; row < cues.size(); ++row)
+        if (shifted(cues[row].endTime, offset) > position) ahead.push_back(row);
+    std::sort(ahead.begin(), ahead.end(), [&](std::size_t a, std::size_t b) {
+        const microseconds startA = shifted(cues[a].startTime, offset), startB = shifted(cues[b].startTime, offset);
+        return startA != startB ? startA < startB : a < b;
+    });
+    for (const std::size_t row : ahead) {
+        const microseconds at = stopAfterCue(cues, row, offset);
+        if (at > position) return CueStop{row, at};
+    }
+    return std::nullopt;
 }
 
 }  // namespace app

@@ -24,7 +24,8 @@ std::optional<std::size_t> cueBeingPlayed(const std::vector<Subtitle>& cues, std
                                           std::chrono::microseconds offset);
 
 // Where playing the cue of row `row` stops: 300 ms after its end, but never past the start of
-// the next cue when that one starts after it.
+// the next cue in time (whatever its row) when that one starts after it. A stop at or past the
+// video's end is the end itself: the engine pauses there.
 std::chrono::microseconds stopAfterCue(const std::vector<Subtitle>& cues, std::size_t row,
                                        std::chrono::microseconds offset);
 
@@ -35,9 +36,11 @@ struct CueStop {
     bool operator==(const CueStop&) const = default;
 };
 
-// The stop to ask for while the video plays from `position`. A stop asked before and not yet
-// reached stays while the position is still in its cue or in the tail after it; otherwise (it
-// was reached, or a seek left it) the stop is the one of the cue being played.
+// The stop to ask for while the video plays from `position`, cue after cue in time order. A stop
+// asked before and not yet reached stays while the position is still in its cue or in the tail
+// after it (the last cue's too); otherwise (it was reached, or a seek left it) the stop is the
+// one of the first cue in time that is not over yet and whose stop is still ahead; none past the
+// last one.
 std::optional<CueStop> nextCueStop(const std::vector<Subtitle>& cues, std::chrono::microseconds position,
                                    std::chrono::microseconds offset, std::optional<CueStop> armed);
 

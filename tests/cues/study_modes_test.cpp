@@ -409,6 +409,51 @@ TEST_F(StudyModes, SpacePlaysOnToTheEndOfTheNextCue) {
     EXPECT_TRUE(runUntil([&] { return stopAt() == 6'300'000; }));
 }
 
+// Space plays on from every stop to the next cue's, in time order, and each tick of the position
+// in a cue's tail keeps its stop: the last cue's stop once went at such a tick, and a cue listed
+// out of order took the stops of the cues around it.
+struct StopsInTurnCase {
+    const char* name;
+    std::vector<Subtitle> cues;
+    std::vector<qint64> stops;  // µs, in the order playback reaches them
+};
+
+class StopsInTurn : public StudyModes, public ::testing::WithParamInterface<StopsInTurnCase> {};
+
+TEST_P(StopsInTurn, SpacePlaysOnToEveryCuesStopTheLastIncluded) {
+    page->subtitles = GetParam().cues;
+    page->build();
+    engine.report(id, 500'000);
+    stopAtEveryCue(true);
+    for (const qint64 at : GetParam().stops) {
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(runUntil([&] { return stopAt() == at; })) << stopAt().value_or(-1);
+        // A tick in the tail, after the cue's end and before its stop.
+        engine.report(id, at - 100'000);
+        drainEvents();
+        ASSERT_EQ(stopAt(), at);
+        reachStop();
+        act(PageAction::playPause);
+        ASSERT_TRUE(runUntil([&] { return engine.player(id).playing; }));
+    }
+    drainEvents();
+    EXPECT_FALSE(stopAt().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cues, StopsInTurn,
+                         ::testing::Values(StopsInTurnCase{"inOrder",
+                                                           {Subtitle(1, 1s, 2s, QStringLiteral("A")),
+                                                            Subtitle(2, 3s, 4s, QStringLiteral("B")),
+                                                            Subtitle(3, 5s, 6s, QStringLiteral("C"))},
+                                                           {2'300'000, 4'300'000, 6'300'000}},
+                                           StopsInTurnCase{"oneOutOfOrder",
+                                                           {Subtitle(1, 1s, 2s, QStringLiteral("A")),
+                                                            Subtitle(3, 5s, 6s, QStringLiteral("C")),
+                                                            Subtitle(2, 3s, 4s, QStringLiteral("B")),
+                                                            Subtitle(4, 7s, 8s, QStringLiteral("D"))},
+                                                           {2'300'000, 4'300'000, 6'300'000, 8'300'000}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(StudyModes, ASeekElsewhereMovesTheStop) {
     engine.report(id, 1'500'000);
     stopAtEveryCue(true);

@@ -100,6 +100,7 @@ QProcessEnvironment HostSession::environment() const {
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         env.insert(QLatin1String(variable), path);
     }
+    if (_change) _change(env);
     return env;
 }
 

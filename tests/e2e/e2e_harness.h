@@ -62,6 +62,8 @@ public:
     // home's folders, the hour); for a second start of the program beside this one.
     QString hostPath() const { return _hostPath; }
     QProcessEnvironment environment() const;
+    // A change made to that environment after it is set up (a variable taken away).
+    void changeEnvironment(std::function<void(QProcessEnvironment&)> change) { _change = std::move(change); }
 
     QString documentsDirectory() const { return _home + QStringLiteral("/data/TessaPlayer/Documents"); }
     QString configDirectory() const { return _home + QStringLiteral("/config/TessaPlayer"); }
@@ -112,6 +114,7 @@ private:
     QString _home;
     QString _hostPath;
     std::optional<int> _localHour;
+    std::function<void(QProcessEnvironment&)> _change;
     QProcess _process;
     QString _window;
     QString _failure;

@@ -3,10 +3,13 @@
 // same instant make one player; a lock that cannot be made or read never keeps the player from
 // starting.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -45,6 +48,46 @@ struct LaterStart {
     bool handedOff(int timeoutMs = 20000) {
         const bool ended = process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs);
         return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+};
+
+// A program of another local user: a user id no account has, given to the process alone
+// (setpriv), so that the machine gains no account.
+struct OtherUser {
+    uid_t uid = 54321;
+    OtherUser() {
+        while (::getpwuid(uid)) ++uid;
+    }
+    // A folder of the other user's, inside `parent`.
+    QString folder(const QString& parent, const QString& name, mode_t mode = 0700) const {
+        const QString path = parent + QLatin1Char('/') + name;
+        QDir().mkpath(path);
+        ::chown(QFile::encodeName(path).constData(), uid, uid);
+        ::chmod(QFile::encodeName(path).constData(), mode);
+        return path;
+    }
+};
+
+// Another user's listener that answers "ok" to anything, and logs what it got.
+struct ForeignListener {
+    QProcess process;
+    QString log;
+    ForeignListener(const OtherUser& user, const QString& socket, const QString& logFile) : log(logFile) {
+        process.start("setpriv",
+                      {QStringLiteral("--reuid=%1").arg(user.uid), QStringLiteral("--regid=%1").arg(user.uid),
+                       "--clear-groups", QStringLiteral(TESSA_BIN_DIR "/foreign_listener"), socket, log});
+    }
+    ~ForeignListener() {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    QStringList got() const {
+        QFile file(log);
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    bool listening() const {
+        return e2e::waitFor([&] { return got().contains("listening"); }, 10000);
     }
 };
 
@@ -169,6 +212,95 @@ TEST_P(SingleInstanceEndToEnd, ARuntimeFolderFullOrReadOnlyLetsThePlayerStart) {
             << host.consoleLines().join('\n').toStdString();
         ASSERT_TRUE(host.stop());
     }
+}
+
+// With no runtime folder given (su, ssh, some containers), in a temporary folder that another
+// user has laid traps in beforehand: the folder the toolkit would fall back to, made as theirs, a
+// listener on the name shared by every user, and (in the second case) the player's own fallback
+// folder taken too. The player never hands its file to them: it plays guarded in a private
+// folder of its own, or, where even that name is taken, plays without the guard and says why.
+TEST_P(SingleInstanceEndToEnd, AnotherUsersListenerInTheTemporaryFolderGetsNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a process of another user can only be started by root";
+    const QString video = testing_support::makeVideo(media.path(), {"Lesson.MP4", 320, 180, 3, true});
+    ASSERT_FALSE(video.isEmpty()) << "ffmpeg failed";
+    const OtherUser other;
+    for (const bool ownFolderTaken : {false, true}) {
+        SCOPED_TRACE(ownFolderTaken ? "its own fallback folder taken" : "the shared names taken");
+        QTemporaryDir caseHome;
+        QTemporaryDir temporary;  // the shared temporary folder, as /tmp is
+        ::chmod(QFile::encodeName(temporary.path()).constData(), 01777);
+        other.folder(temporary.path(),
+                     QStringLiteral("runtime-") + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name));
+        const QString theirs = other.folder(temporary.path(), "theirs");
+        const QString own = QStringLiteral("tessa-player-%1").arg(::geteuid());
+        ForeignListener shared(other, temporary.filePath("tessa-player.socket"), theirs + "/shared.log");
+        ASSERT_TRUE(shared.listening()) << shared.process.readAllStandardError().toStdString();
+        std::optional<ForeignListener> inOwn;
+        if (ownFolderTaken) {
+            other.folder(temporary.path(), own, 0777);
+            inOwn.emplace(other, temporary.filePath(own + "/tessa-player.socket"), theirs + "/own.log");
+            ASSERT_TRUE(inOwn->listening());
+        }
+        const auto withoutRuntimeFolder = [&](QProcessEnvironment& env) {
+            env.remove("XDG_RUNTIME_DIR");
+            env.insert("TMPDIR", temporary.path());
+        };
+        e2e::HostSession host(display, caseHome.path(), kHost, localHour());
+        host.changeEnvironment(withoutRuntimeFolder);
+        // Where a relative name would land.
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(caseHome.path());
+        const bool started = host.start(30000, {video});
+        QDir::setCurrent(before);
+        ASSERT_TRUE(started) << host.failure().toStdString() << shared.got().join('\n').toStdString();
+        ASSERT_TRUE(host.waitForConsoleLine("文件已复制到: " + host.documentsDirectory() + "/Lesson.MP4"))
+            << host.consoleLines().join('\n').toStdString();
+        EXPECT_FALSE(QFile::exists(caseHome.filePath("tessa-player.lock")));
+        const QStringList guardOff = host.consoleLines().filter("playing without the one-player guard");
+        if (ownFolderTaken) {
+            ASSERT_EQ(guardOff.size(), 1) << host.consoleLines().join('\n').toStdString();
+            EXPECT_TRUE(guardOff[0].contains(QStringLiteral("belongs to user %1").arg(other.uid)))
+                << guardOff[0].toStdString();
+            EXPECT_EQ(inOwn->got(), QStringList{"listening"});
+        } else {
+            EXPECT_TRUE(guardOff.isEmpty()) << guardOff.join('\n').toStdString();
+            // The guard holds: a later start of this user's finds the player.
+            host.changeEnvironment(withoutRuntimeFolder);
+            LaterStart later(host, {});
+            later.process.setProcessEnvironment(host.environment());
+            EXPECT_TRUE(later.handedOff());
+        }
+        EXPECT_EQ(shared.got(), QStringList{"listening"});
+        ASSERT_TRUE(host.stop());
+    }
+}
+
+// A socket in the player's own folder that another user listens on (root can put one there):
+// the start sees whose it is, hands it nothing, and opens its file itself.
+TEST_P(SingleInstanceEndToEnd, AnotherUsersSocketInThePlayersFolderGetsNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a process of another user can only be started by root";
+    const QString video = testing_support::makeVideo(media.path(), {"Lesson.MP4", 320, 180, 3, true});
+    ASSERT_FALSE(video.isEmpty()) << "ffmpeg failed";
+    const OtherUser other;
+    QTemporaryDir place;
+    ::chmod(QFile::encodeName(place.path()).constData(), 0755);
+    const QString theirs = other.folder(place.path(), "theirs");
+    ForeignListener listener(other, theirs + "/listener.socket", theirs + "/got.log");
+    ASSERT_TRUE(listener.listening()) << listener.process.readAllStandardError().toStdString();
+
+    e2e::HostSession host(display, home.path(), kHost, localHour());
+    host.environment();  // makes the runtime folder
+    // A live lock of this user's, so that the start looks for a player to hand its file to.
+    QLockFile held(home.filePath("runtime/tessa-player.lock"));
+    ASSERT_TRUE(held.tryLock(0));
+    ASSERT_TRUE(QFile::rename(theirs + "/listener.socket", home.filePath("runtime/tessa-player.socket")));
+    ASSERT_TRUE(host.start(60000, {video})) << host.failure().toStdString() << listener.got().join('\n').toStdString();
+    ASSERT_TRUE(host.waitForConsoleLine("文件已复制到: " + host.documentsDirectory() + "/Lesson.MP4"))
+        << host.consoleLines().join('\n').toStdString();
+    EXPECT_EQ(host.consoleLines().filter(QStringLiteral("another user's (%1)").arg(other.uid)).size(), 1)
+        << host.consoleLines().join('\n').toStdString();
+    EXPECT_EQ(listener.got(), QStringList{"listening"});
+    ASSERT_TRUE(host.stop());
 }
 
 E2E_AT_ANY_HOUR(SingleInstanceEndToEnd);

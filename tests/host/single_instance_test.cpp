@@ -2,7 +2,12 @@
 // what a lock that is in the way does to a start.
 #include "single_instance.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -10,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -54,7 +60,7 @@ TEST_P(ALockNobodyCanRead, IsTakenOverAndTheGuardHolds) {
     QObject::connect(&first, &SingleInstance::handedOver, [&](const QString& file) { handed = file; });
     // The later start blocks while it waits for the answer, so it runs on a thread of its own.
     std::atomic<bool> done = false;
-    Role later = Role::failed;
+    Role later = Role::player;
     std::thread start([&] {
         SingleInstance second(runtime.dir.path());
         QString secondError;
@@ -110,5 +116,46 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A process of another user that reaches the player's socket (through a link in a folder it may
+// enter) hands it nothing: the player looks at who is at the other end.
+TEST(SingleInstance, TakesNothingFromAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can start a process of another user";
+    RuntimeFolder runtime;
+    SingleInstance player(runtime.dir.path());
+    QString error;
+    ASSERT_EQ(player.claim(std::nullopt, &error), Role::player) << error.toStdString();
+    bool handed = false;
+    QObject::connect(&player, &SingleInstance::handedOver, [&] { handed = true; });
+    QTemporaryDir open;
+    ::chmod(QFile::encodeName(open.path()).constData(), 0777);
+    const QByteArray socket = QFile::encodeName(runtime.dir.filePath("tessa-player.socket"));
+    const QByteArray reachable = QFile::encodeName(open.filePath("player.socket"));
+    ASSERT_EQ(::link(socket.constData(), reachable.constData()), 0);
+    ::chmod(reachable.constData(), 0777);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only what may run in a forked child of a threaded process.
+        if (::setgroups(0, nullptr) != 0 || ::setgid(54321) != 0 || ::setuid(54321) != 0) ::_exit(3);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, reachable.constData(), sizeof address.sun_path - 1);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(4);
+        const char request[] = "open /etc/shadow\n";
+        if (::write(fd, request, sizeof request - 1) != ssize_t(sizeof request - 1)) ::_exit(5);
+        char answer[8] = {};
+        const ssize_t got = ::read(fd, answer, sizeof answer);
+        ::_exit(got == 3 && std::memcmp(answer, "ok\n", 3) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "3: no other user; 4: not connected; 0: answered";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(handed);
+}
 
 }  // namespace
