@@ -8,6 +8,7 @@ namespace tessa {
 Texture::Texture(QObject* parent) : QObject(parent) {}
 
 void Texture::publish(QImage frame) {
+    emit published(frame);
     {
         QMutexLocker lock(&_mutex);
         _frame = std::move(frame);

@@ -12,8 +12,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <limits>
@@ -120,27 +122,65 @@ host::VideoEngineFigures figures() {
     return result;
 }
 
+// Every frame a texture is given, in order, noted on the engine's thread as it publishes it: a busy
+// UI thread, which repaints only the newest of several, misses none here.
+class FrameLog {
+public:
+    FrameLog() { _clock.start(); }
+    void note(const QImage& frame) {
+        const int number = frameNumber(frame);
+        const QMutexLocker lock(&_mutex);
+        _frames.push_back(number);
+        _ms.push_back(_clock.elapsed());
+    }
+    std::size_t size() const {
+        const QMutexLocker lock(&_mutex);
+        return _frames.size();
+    }
+    bool empty() const { return size() == 0; }
+    int operator[](std::size_t i) const {
+        const QMutexLocker lock(&_mutex);
+        return _frames.at(i);
+    }
+    int back() const {
+        const QMutexLocker lock(&_mutex);
+        return _frames.empty() ? -1 : _frames.back();
+    }
+    // When frame i was published, in milliseconds since the log began.
+    qint64 msAt(std::size_t i) const {
+        const QMutexLocker lock(&_mutex);
+        return _ms.at(i);
+    }
+
+private:
+    mutable QMutex _mutex;
+    std::vector<int> _frames;
+    std::vector<qint64> _ms;
+    QElapsedTimer _clock;
+};
+
 // An opened engine instance whose frames arrive at a fixed size, with every frame it shows noted.
 struct Player {
     std::shared_ptr<VideoEngine> engine;
     std::shared_ptr<tessa::Texture> texture;
-    std::vector<int> shown;       // the frame numbers on screen, one per frame notification
-    std::vector<qint64> shownAt;  // when each came, in milliseconds on `clock`
-    int mostHeard = 0;            // the most cores mpv reported unmuted at once, read at each frame
-    QElapsedTimer clock;
+    FrameLog shown;                  // the frame numbers published, in order
+    std::atomic<int> mostHeard = 0;  // the most cores mpv reported unmuted at once, read at each frame
 
     explicit Player(const QString& path) : engine(VideoEngine::file(path)) {
-        clock.start();
         const auto opened = finish(engine->initialize(), 15000);
         EXPECT_TRUE(opened->done && !opened->error) << path.toStdString();
         texture = tessa::TextureRegistry::instance().texture(engine->textureId());
         if (!texture) return;
         texture->setDisplaySize(kShown);
-        QObject::connect(texture.get(), &tessa::Texture::frameAvailable, texture.get(), [this] {
-            shown.push_back(frameNumber(texture->currentFrame()));
-            shownAt.push_back(clock.elapsed());
-            mostHeard = std::max(mostHeard, figures().heardCores);
-        });
+        QObject::connect(
+            texture.get(), &tessa::Texture::published, texture.get(),
+            [this](const QImage& frame) {
+                shown.note(frame);
+                const int heard = figures().heardCores;
+                for (int most = mostHeard; heard > most && !mostHeard.compare_exchange_weak(most, heard);) {
+                }
+            },
+            Qt::DirectConnection);
         runUntil([this] { return frameNumber(texture->currentFrame()) == 0; }, 5000);
     }
     ~Player() {

@@ -9,7 +9,8 @@ namespace {
 
 // What one play showed: the frame it landed on, and the first frame shown near the cue's start
 // once it was asked for (-1 when none): a frame a little past the start there means the play
-// began late, whatever the landing said. Waits until playback has moved past the start frame.
+// began late, whatever the landing said. Waits until playback has moved past the start frame,
+// when it plays.
 struct Play {
     Landing landing;
     int firstNearStart = -1;
@@ -29,16 +30,21 @@ Play play(Player& player, int start, std::vector<int> prepared = {}) {
     // The frames of the run before the seek lie well past the start: the waits between plays
     // are longer than five frames.
     const auto nearStart = [&](int frame) { return frame >= start - 2 && frame <= start + 5; };
-    runUntil(
-        [&] { return player.shown.size() > from && nearStart(player.shown.back()) && player.shown.back() != start; },
-        5000);
+    // A paused video stays on the start.
+    if (player.engine->value().isPlaying)
+        EXPECT_TRUE(runUntil(
+            [&] {
+                return player.shown.size() > from && nearStart(player.shown.back()) && player.shown.back() != start;
+            },
+            15000))
+            << "playback never went on past the start";
     for (std::size_t i = from; i < player.shown.size(); ++i) {
         if (!nearStart(player.shown[i])) continue;
         result.firstNearStart = player.shown[i];
         // The same frame may be painted again; what counts is when another replaced it.
         for (std::size_t j = i + 1; j < player.shown.size(); ++j) {
             if (player.shown[j] == player.shown[i]) continue;
-            result.startShownMs = player.shownAt[j] - player.shownAt[i];
+            result.startShownMs = player.shown.msAt(j) - player.shown.msAt(i);
             break;
         }
         break;
@@ -96,7 +102,7 @@ TEST_P(PreparedTaps, EveryPlayStartsOnTheCuesFirstFrameAndOnlyTheFirstDecodes) {
         EXPECT_EQ(figures().swaps, swaps + 1);
         EXPECT_EQ(right.landing.frame, c.nextFrame);
         EXPECT_EQ(right.firstNearStart, c.nextFrame);
-        EXPECT_LE(player.mostHeard, 1);
+        EXPECT_LE(player.mostHeard.load(), 1);
         EXPECT_LE(figures().liveCores, 3);
     }
     expectNoCoresLeft();
@@ -125,7 +131,7 @@ TEST(Prepared, ASecondPlayStraightAfterTheFirstIsASwap) {
         const Play second = play(player, cueFrame);
         EXPECT_EQ(figures().swaps, swaps + 1);
         EXPECT_EQ(second.landing.frame, cueFrame);
-        EXPECT_LE(player.mostHeard, 1);
+        EXPECT_LE(player.mostHeard.load(), 1);
     }
     expectNoCoresLeft();
 }

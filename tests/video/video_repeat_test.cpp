@@ -302,8 +302,10 @@ TEST(Repeat, OpeningAnotherVideoReleasesTheStandbyCore) {
 TEST(Repeat, TheControllersRepeatShowsTheCueStartOnEveryPlay) {
     finish(VideoPlayerUtils::playVideo(gMedia->gop240()), 15000);
     ASSERT_TRUE(VideoPlayerUtils::isInitialized());
-    // The controller's video is the only one open: its texture is the one with frames.
-    const int cueFrame = 220;
+    // The controller's video is the only one open: its texture is the one with frames. The cue lies
+    // early, so that the video plays on for 11 s while the test waits for the standby however busy
+    // the machine: at the end it would be completed, not paused.
+    const int cueFrame = 20;
     int key = 0;
     std::vector<int> seconds;
     VideoPlayerUtils::positionListener(&key, [&](int s) { seconds.push_back(s); });
@@ -327,12 +329,12 @@ TEST(Repeat, TheControllersRepeatShowsTheCueStartOnEveryPlay) {
 
 // Once paused: the frame on screen has been noted. Until then a frame painted before the tap
 // would be counted as the tap's.
-bool onScreenNoted(const std::vector<int>& shown, const tessa::Texture& texture) {
+bool onScreenNoted(const FrameLog& shown, const tessa::Texture& texture) {
     return runUntil([&] { return !shown.empty() && shown.back() == frameNumber(texture.currentFrame()); }, 5000);
 }
 
 // The frames painted from `from` on, for a failure's message.
-std::string framesFrom(const std::vector<int>& shown, std::size_t from) {
+std::string framesFrom(const FrameLog& shown, std::size_t from) {
     std::string frames;
     for (std::size_t i = from; i < shown.size(); ++i) frames += std::to_string(shown[i]) + " ";
     return frames;
@@ -345,14 +347,13 @@ constexpr int kPauseTail = 2;
 // What a tap on a paused cue painted from `from` on, the frame paused on being the last one
 // painted before: at most the pause's own tail (frames just after the paused one), then the cue's
 // first play from its first frame on, in order. Anything else, the paused place played on or
-// a frame of elsewhere, is a glitch the learner sees. (The cue's first frame is on screen for a
-// frame interval; the test's own thread, when late, may see only the next one.)
-void expectOnlyTheCuesOwnFrames(const std::vector<int>& shown, std::size_t from, int cueFrame, int tail) {
+// a frame of elsewhere, is a glitch the learner sees.
+void expectOnlyTheCuesOwnFrames(const FrameLog& shown, std::size_t from, int cueFrame, int tail) {
     ASSERT_GT(from, 0u);
     ASSERT_GT(shown.size(), from);
     const int pausedOn = shown[from - 1];
     std::size_t i = from;
-    for (int previous = pausedOn; i < shown.size() && shown[i] != cueFrame && shown[i] != cueFrame + 1; ++i) {
+    for (int previous = pausedOn; i < shown.size() && shown[i] != cueFrame; ++i) {
         EXPECT_GE(shown[i], previous) << "before the cue: " << framesFrom(shown, from);
         EXPECT_LE(shown[i], pausedOn + tail) << "before the cue: " << framesFrom(shown, from);
         previous = shown[i];
@@ -419,9 +420,10 @@ TEST_P(TapOnAPausedCue, PaintsOnlyTheCuesOwnFrames) {
         tessa::TextureRegistry::instance().texture(textureView->textureId());
     ASSERT_NE(texture, nullptr);
     texture->setDisplaySize(kShown);
-    std::vector<int> shown;
-    QObject::connect(texture.get(), &tessa::Texture::frameAvailable, texture.get(),
-                     [&] { shown.push_back(frameNumber(texture->currentFrame())); });
+    FrameLog shown;
+    QObject::connect(
+        texture.get(), &tessa::Texture::published, texture.get(), [&](const QImage& frame) { shown.note(frame); },
+        Qt::DirectConnection);
 
     // A cue of a second; each play waits 1.3 s.
     const app::Subtitle cue(1, frameStart(c.cueFrame), frameStart(c.cueFrame + kFps), QStringLiteral("cue"));

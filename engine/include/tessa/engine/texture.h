@@ -26,7 +26,12 @@ public:
     QSize displaySize() const;
 
 signals:
+    // On the UI thread, once for any number of frames published since the last one: a view
+    // repaints with the newest.
     void frameAvailable();
+    // On the publishing thread, for every frame, before frameAvailable: for an observer that must
+    // see each frame in order, however busy the UI thread is (the tests, the benchmarks).
+    void published(const QImage& frame);
     void displaySizeChanged(QSize size);
 
 private:
