@@ -8,7 +8,6 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "platform/file_system.h"
 #include "platform/outside_files.h"
 #include "utils/video_player_utils.h"
+#include "widget/outside_file_check.h"
 #include "widget/video_player_page.h"
 
 namespace app::detail {
@@ -97,19 +97,17 @@ QCoro::Task<> VideoPlayerPageState::_importFromOutside(QStringList paths) {
     QPointer<VideoPlayerPageState> self = this;
     QStringList videos;
     QStringList subtitleFiles;
-    QStringList refused;
+    QList<std::pair<QString, OutsideFile>> refused;
     for (const QString& path : paths) {
-        const QFileInfo info(path);
-        if (info.isFile() && hasExtension(path, videoExtension))
+        const OutsideFile kind = checkOutsideFile(path);
+        if (kind == OutsideFile::regularFile && hasExtension(path, videoExtension))
             videos << path;
-        else if (info.isFile() && hasExtension(path, subtitleExtension))
+        else if (kind == OutsideFile::regularFile && hasExtension(path, subtitleExtension))
             subtitleFiles << path;
         else
-            refused << info.fileName();
+            refused.append({path, kind});
     }
-    if (!refused.isEmpty())
-        toolkit::showTransientMessage(
-            this, QStringLiteral("只能导入 MP4 视频和 srt 字幕: ") + refused.join(QStringLiteral(", ")));
+    if (!refused.isEmpty()) toolkit::showTransientMessage(this, outsideRefusalText(refused));
 
     for (qsizetype i = 0; i < videos.size(); ++i) {
         if (i + 1 < videos.size()) {

@@ -1,9 +1,14 @@
 // Files dropped on the page or named on the command line go through the import sheet's flows:
 // videos first, then subtitle files; anything else is refused with a message and changes nothing.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+#include <functional>
 
 #include "import/import_fixture.h"
 
@@ -21,9 +26,12 @@ protected:
     }
     // Drops `paths` on the middle of the page as a file manager would.
     void drop(const QStringList& paths) {
-        QMimeData data;
         QList<QUrl> urls;
         for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+        dropUrls(urls);
+    }
+    void dropUrls(const QList<QUrl>& urls) {
+        QMimeData data;
         data.setUrls(urls);
         const QPointF at = page->rect().center();
         QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -74,6 +82,59 @@ TEST_F(FromOutside, AnythingElseIsRefusedWithAMessageAndChangesNothing) {
     EXPECT_TRUE(overlayGone());
     EXPECT_FALSE(stored(app::preference_keys::clickKey, QString()).isValid());
 }
+
+// A FIFO, a device and a name that is not UTF-8 were all told "只能导入 MP4 视频和 srt 字幕", which
+// says nothing of what is wrong with them.
+struct RefusedCase {
+    const char* name;
+    // Makes the file in `outside` and returns the URL a file manager drops for it.
+    std::function<QUrl(const QString& outside)> make;
+    QString message;
+};
+
+class RefusedFromOutside : public FromOutside, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedFromOutside, IsToldWhatIsWrongWithItAndChangesNothing) {
+    const QUrl url = GetParam().make(outside);
+    ASSERT_FALSE(url.isEmpty());
+    dropUrls({url});
+    ASSERT_TRUE(testing_support::runUntil([&] { return !message().isEmpty(); }));
+    EXPECT_EQ(message(), GetParam().message);
+    testing_support::drainEvents();
+    EXPECT_TRUE(files->copies.isEmpty());
+    EXPECT_TRUE(console.filter(QRegularExpression("^(视频|文件|复制)")).isEmpty());
+    EXPECT_TRUE(overlayGone());
+    EXPECT_FALSE(stored(app::preference_keys::clickKey, QString()).isValid());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedFromOutside,
+    ::testing::Values(RefusedCase{"fifo",
+                                  [](const QString& outside) {
+                                      const QString path = outside + "/pipe.MP4";
+                                      if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0) return QUrl();
+                                      return QUrl::fromLocalFile(path);
+                                  },
+                                  "无法导入 pipe.MP4: 不是普通文件"},
+                      RefusedCase{"device",
+                                  [](const QString& outside) {
+                                      const QString path = outside + "/null.srt";
+                                      if (!QFile::link("/dev/null", path)) return QUrl();
+                                      return QUrl::fromLocalFile(path);
+                                  },
+                                  "无法导入 null.srt: 不是普通文件"},
+                      // "Leçon.MP4" written in Latin-1, as an old archive may hold it: the file is there, but the
+                      // name that reaches the player is not its name.
+                      RefusedCase{"nameNotUtf8",
+                                  [](const QString& outside) {
+                                      const QByteArray path = QFile::encodeName(outside) + "/Le\xe7on.MP4";
+                                      const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+                                      if (fd < 0) return QUrl();
+                                      ::close(fd);
+                                      return QUrl::fromEncoded("file://" + QUrl::toPercentEncoding(path, "/"));
+                                  },
+                                  QStringLiteral("无法导入 Le\uFFFDon.MP4: 文件名不是 UTF-8 编码")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FromOutside, AFileOfTheDocumentsDirectoryDroppedOnItselfIsKept) {
     const QString path = documents + "/Lesson 1.MP4";
