@@ -158,6 +158,9 @@ struct Intruder {
     const char* name;
     bool (*make)(const QString& entry, const QString& notes);
     bool link = false;
+    // It leads out of the test's folder: a write through it, were the cache ever to do one again,
+    // would change the machine (as root, replace /dev/zero), so only reads are tried on it.
+    bool leadsOutside = false;
 };
 
 class NotAnEntry : public CacheEntries, public ::testing::WithParamInterface<Intruder> {
@@ -194,6 +197,7 @@ TEST_P(NotAnEntry, IsNotReadAndWhatItLeadsToIsLeftAlone) {
 }
 
 TEST_P(NotAnEntry, IsReplacedByAWriteRatherThanWrittenThrough) {
+    if (GetParam().leadsOutside) GTEST_SKIP() << "a write through it would change the machine outside the test";
     const QByteArray activity = randomActivity(2000);
     ASSERT_TRUE(cache.write(video, stamp, activity));
     EXPECT_EQ(notesNow(), kNotes);
@@ -209,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
         Intruder{"linkToAnotherFile",
                  [](const QString& entry, const QString& notes) { return QFile::link(notes, entry); }, true},
         Intruder{"linkToDevZero",
-                 [](const QString& entry, const QString&) { return QFile::link(QStringLiteral("/dev/zero"), entry); }},
+                 [](const QString& entry, const QString&) { return QFile::link(QStringLiteral("/dev/zero"), entry); },
+                 true, true},
         Intruder{"namedPipe", [](const QString& entry,
                                  const QString&) { return ::mkfifo(QFile::encodeName(entry).constData(), 0600) == 0; }},
         // A gibibyte that takes no room: its bytes are a hole in the file.
