@@ -93,6 +93,12 @@ int main(int argc, char* argv[]) {
             break;
     }
 
+    QObject::connect(&instance, &host::SingleInstance::unreachable, [&program](const QString& why) {
+        std::fprintf(stdout, "%s: later starts cannot reach this player for now: %s\n", qPrintable(program),
+                     qPrintable(why));
+        std::fflush(stdout);
+    });
+
     host::AppDelegate delegate(&application);
     closeWindowsOnTerminationSignals(application);
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -26,6 +27,11 @@ constexpr auto kLockName = "tessa-player.lock";
 // Long enough for a player that is just starting to listen, or one that is closing to end.
 constexpr int kClaimMilliseconds = 10'000;
 constexpr int kAnswerMilliseconds = 5'000;
+// What a start has to write its one line in, how many may be served at once, and how often the
+// server looks whether it still listens.
+constexpr int kLineMilliseconds = 2'000;
+constexpr int kMostClients = 32;
+constexpr int kWatchMilliseconds = 1'000;
 // A player writes its lock file in the instant it makes it: one that stays unreadable (or names a
 // process that is gone) for this long, and that no process holds, was left behind.
 constexpr int kLeftOverMilliseconds = 1'000;
@@ -86,7 +92,8 @@ SingleInstance::SingleInstance(QString folder, QObject* parent)
 }
 
 SingleInstance::~SingleInstance() {
-    if (_server) _server->close();
+    // Its connections go while what counts them is still here.
+    _server.reset();
 }
 
 QString SingleInstance::defaultFolder() {
@@ -167,15 +174,29 @@ void SingleInstance::listen(QString* error) {
     QLocalServer::removeServer(path);
     _server = std::make_unique<QLocalServer>();
     _server->setSocketOptions(QLocalServer::UserAccessOption);
+    // The server stops listening, and takes its socket away, when a connection cannot be taken
+    // (the process out of descriptors); it listens again once it can.
+    if (!_watch.isActive()) {
+        connect(&_watch, &QTimer::timeout, this, [this] {
+            if (_server->isListening()) return;
+            const QString why = _server->errorString();
+            QString error;
+            listen(&error);
+            if (!_server->isListening() && !_unreachable) emit unreachable(error.isEmpty() ? why : error);
+            _unreachable = !_server->isListening();
+        });
+        _watch.start(kWatchMilliseconds);
+    }
     if (!_server->listen(path)) {
-        // The player runs anyway; later starts will fail to reach it and say so.
+        // The player runs anyway; later starts open their files themselves until it listens.
         *error = QStringLiteral("cannot listen on %1: %2").arg(path, _server->errorString());
         return;
     }
     connect(_server.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = _server->nextPendingConnection()) {
-            // Only this user's starts may hand files to its player.
-            if (!peerIsThisUser(socket->socketDescriptor())) {
+            // Only this user's starts may hand files to its player, and only so many at once: a
+            // start that is turned away tries again.
+            if (_clients >= kMostClients || !peerIsThisUser(socket->socketDescriptor())) {
                 socket->abort();
                 socket->deleteLater();
                 continue;
@@ -186,12 +207,19 @@ void SingleInstance::listen(QString* error) {
 }
 
 void SingleInstance::serve(QLocalSocket* socket) {
+    ++_clients;
+    connect(socket, &QObject::destroyed, this, [this] { --_clients; });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+    const auto drop = [socket] {
+        socket->abort();
+        socket->deleteLater();
+    };
+    // Answers a whole line; false while none has come.
+    const auto answer = [this, socket, drop] {
         if (!socket->canReadLine()) {
             // A line longer than any path is not a request of ours.
-            if (socket->bytesAvailable() > 64 * 1024) socket->abort();
-            return;
+            if (socket->bytesAvailable() > 64 * 1024) drop();
+            return false;
         }
         const QByteArray line = socket->readLine().chopped(1);
         if (line == "raise") {
@@ -199,11 +227,17 @@ void SingleInstance::serve(QLocalSocket* socket) {
         } else if (line.startsWith("open ") && line.size() > 5) {
             emit handedOver(QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(5))));
         } else {
-            socket->abort();
-            return;
+            drop();
+            return true;
         }
         socket->write("ok\n");
         socket->disconnectFromServer();
+        return true;
+    };
+    connect(socket, &QLocalSocket::readyRead, socket, answer);
+    // A start writes its line at once; a client that says nothing only holds a descriptor.
+    QTimer::singleShot(kLineMilliseconds, socket, [socket, answer, drop] {
+        if (socket->state() == QLocalSocket::ConnectedState && !answer()) drop();
     });
 }
 

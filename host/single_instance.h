@@ -4,6 +4,7 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -39,6 +40,9 @@ public:
 signals:
     // A later start asked for the window, with the file it was given (empty when none).
     void handedOver(const QString& file);
+    // The player stopped listening and cannot listen again for now: later starts open their
+    // files themselves. Once per outage.
+    void unreachable(const QString& why);
 
 private:
     void listen(QString* error);
@@ -49,6 +53,9 @@ private:
     QLockFile _lock;
     std::unique_ptr<QLocalServer> _server;
     QString _foreignAnswer;  // why a socket found was not this user's player
+    QTimer _watch;
+    bool _unreachable = false;
+    int _clients = 0;  // being served
 };
 
 }  // namespace host

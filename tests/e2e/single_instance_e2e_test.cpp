@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -12,6 +15,8 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstring>
+#include <vector>
 
 #include "e2e_harness.h"
 #include "end_to_end_test.h"
@@ -37,7 +42,7 @@ struct LaterStart {
     LaterStart(const e2e::HostSession& session, const QStringList& arguments, const QString& folder = {}) {
         process.setProcessEnvironment(session.environment());
         if (!folder.isEmpty()) process.setWorkingDirectory(folder);
-        process.start(session.hostPath(), arguments);
+        process.start(kHost, arguments);
     }
     ~LaterStart() {
         if (process.state() == QProcess::NotRunning) return;
@@ -266,8 +271,7 @@ TEST_P(SingleInstanceEndToEnd, AnotherUsersListenerInTheTemporaryFolderGetsNothi
             EXPECT_TRUE(guardOff.isEmpty()) << guardOff.join('\n').toStdString();
             // The guard holds: a later start of this user's finds the player.
             host.changeEnvironment(withoutRuntimeFolder);
-            LaterStart later(host, {});
-            later.process.setProcessEnvironment(host.environment());
+            LaterStart later(host, {}, caseHome.path());
             EXPECT_TRUE(later.handedOff());
         }
         EXPECT_EQ(shared.got(), QStringList{"listening"});
@@ -301,6 +305,74 @@ TEST_P(SingleInstanceEndToEnd, AnotherUsersSocketInThePlayersFolderGetsNothing) 
         << host.consoleLines().join('\n').toStdString();
     EXPECT_EQ(listener.got(), QStringList{"listening"});
     ASSERT_TRUE(host.stop());
+}
+
+// A busy local program holds more idle connections to the player than a process has descriptors
+// (1,024): the player lets the silent ones go, and a later start still hands its file over.
+TEST_P(SingleInstanceEndToEnd, IdleConnectionsBeyondTheDescriptorLimitKeepThePlayerReachable) {
+    const QString video = testing_support::makeVideo(media.path(), {"Lesson.MP4", 320, 180, 3, true});
+    ASSERT_FALSE(video.isEmpty()) << "ffmpeg failed";
+    constexpr int kIdle = 1'041;
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max < rlim_t(kIdle + 200)) GTEST_SKIP() << "this test may hold too few descriptors";
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &raised), 0);
+    e2e::HostSession host(display, home.path(), "sh", localHour());  // with the usual limit
+    ASSERT_TRUE(host.start(30000, {"-c", "ulimit -n 1024 && exec \"$0\"", kHost})) << host.failure().toStdString();
+    const QByteArray socketPath = QFile::encodeName(home.filePath("runtime/tessa-player.socket"));
+    std::vector<int> idle;
+    const bool flooded = e2e::waitFor(
+        [&] {
+            while (int(idle.size()) < kIdle) {
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                std::strncpy(address.sun_path, socketPath.constData(), sizeof address.sun_path - 1);
+                if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                    ::close(fd);  // the backlog is full for now, or the socket is gone
+                    return false;
+                }
+                idle.push_back(fd);
+            }
+            return true;
+        },
+        60000, 5);
+    const auto closeIdle = [&] {
+        for (int fd : idle) ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    };
+    if (!flooded) closeIdle();
+    ASSERT_TRUE(flooded) << idle.size() << " connections made; " << host.consoleLines().join('\n').toStdString();
+    LaterStart later(host, {video});
+    const bool handedOff = later.handedOff();
+    closeIdle();
+    ASSERT_TRUE(handedOff) << later.process.exitCode() << later.process.readAllStandardOutput().toStdString()
+                           << later.process.readAllStandardError().toStdString();
+    ASSERT_TRUE(host.waitForConsoleLine("文件已复制到: " + host.documentsDirectory() + "/Lesson.MP4"))
+        << host.consoleLines().join('\n').toStdString();
+    ASSERT_TRUE(host.stop());
+}
+
+// A player that holds the lock but does not answer (stopped here): a later start opens its file
+// itself, in a window of its own, and says why, instead of losing it.
+TEST_P(SingleInstanceEndToEnd, AStartThatCannotHandOverOpensItsFileItself) {
+    const QString video = testing_support::makeVideo(media.path(), {"Lesson.MP4", 320, 180, 3, true});
+    ASSERT_FALSE(video.isEmpty()) << "ffmpeg failed";
+    e2e::HostSession stopped(display, home.path(), kHost, localHour());
+    ASSERT_TRUE(stopped.start()) << stopped.failure().toStdString();
+    ::kill(pid_t(stopped.processId()), SIGSTOP);
+    e2e::HostSession later(display, home.path(), kHost, localHour());
+    const bool started = later.start(60000, {video});
+    ::kill(pid_t(stopped.processId()), SIGCONT);
+    ASSERT_TRUE(started) << later.failure().toStdString();
+    ASSERT_TRUE(later.waitForConsoleLine("文件已复制到: " + later.documentsDirectory() + "/Lesson.MP4"))
+        << later.consoleLines().join('\n').toStdString();
+    EXPECT_EQ(later.consoleLines().filter("playing without the one-player guard").filter("does not answer").size(), 1)
+        << later.consoleLines().join('\n').toStdString();
+    ASSERT_TRUE(later.stop());
+    ASSERT_TRUE(stopped.stop());
 }
 
 E2E_AT_ANY_HOUR(SingleInstanceEndToEnd);

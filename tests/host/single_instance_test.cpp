@@ -4,6 +4,7 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,13 +12,17 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -156,6 +161,80 @@ TEST(SingleInstance, TakesNothingFromAnotherUser) {
     EXPECT_EQ(WEXITSTATUS(status), 1) << "3: no other user; 4: not connected; 0: answered";
     QCoreApplication::processEvents();
     EXPECT_FALSE(handed);
+}
+
+// A later start, on a thread of its own (it blocks while it waits for the answer), with the
+// player's event loop turning meanwhile.
+Role laterStart(const QString& folder, const QString& file) {
+    std::atomic<bool> done = false;
+    Role role = Role::player;
+    std::thread start([&] {
+        SingleInstance later(folder);
+        QString error;
+        role = later.claim(file, &error);
+        done = true;
+    });
+    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    start.join();
+    return role;
+}
+
+bool waitUntil(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(60'000);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// A client that connects and says nothing is let go: it only holds a descriptor of the player's.
+TEST(SingleInstance, DropsAClientThatSaysNothing) {
+    RuntimeFolder runtime;
+    SingleInstance player(runtime.dir.path());
+    QString error;
+    ASSERT_EQ(player.claim(std::nullopt, &error), Role::player) << error.toStdString();
+    QLocalSocket silent;
+    silent.connectToServer(runtime.dir.filePath("tessa-player.socket"));
+    ASSERT_TRUE(silent.waitForConnected(5000));
+    EXPECT_TRUE(waitUntil([&] { return silent.state() == QLocalSocket::UnconnectedState; }));
+}
+
+// Out of descriptors, the server cannot take a connection and stops listening; once there are
+// descriptors again it listens again, and a later start hands its file over as before.
+TEST(SingleInstance, ListensAgainAfterRunningOutOfDescriptors) {
+    RuntimeFolder runtime;
+    SingleInstance player(runtime.dir.path());
+    QString error;
+    ASSERT_EQ(player.claim(std::nullopt, &error), Role::player) << error.toStdString();
+    QString handed;
+    QObject::connect(&player, &SingleInstance::handedOver, [&](const QString& file) { handed = file; });
+    const QString socketPath = runtime.dir.filePath("tessa-player.socket");
+
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    rlimit low = limit;
+    low.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 512);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    // Every descriptor taken but one, which the client's connection takes.
+    std::vector<int> taken;
+    for (int fd; (fd = ::dup(0)) >= 0;) taken.push_back(fd);
+    ::close(taken.back());
+    taken.pop_back();
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(socketPath).constData(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const bool stopped = waitUntil([&] { return !QFile::exists(socketPath); });
+    ::close(client);
+    for (int fd : taken) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    ASSERT_TRUE(stopped) << "the server took the connection";
+
+    EXPECT_EQ(laterStart(runtime.dir.path(), QStringLiteral("/media/after.srt")), Role::handedOff);
+    EXPECT_EQ(handed, QStringLiteral("/media/after.srt"));
 }
 
 }  // namespace
