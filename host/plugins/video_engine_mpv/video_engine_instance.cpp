@@ -470,8 +470,9 @@ void VideoEngineInstance::handlePropertyChange(quint64 property, const void* dat
         }
         case mpv::kPause: {
             if (available) _core->notePaused(*static_cast<const int*>(data));
-            // Held for the standby: like a seek, not a pause.
-            if (!available || !_initialized || !_parked.empty()) return;
+            // Held for the standby, or a swapped-in core still paused for its frame's time: like a
+            // seek, not a pause (the value would flicker to paused and back).
+            if (!available || !_initialized || !_parked.empty() || _resumeAfterHold) return;
             const bool playing = !*static_cast<const int*>(data);
             // For the figures: audio-pts is final only once paused, and observing it would lag.
             if (!playing)
