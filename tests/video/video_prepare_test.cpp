@@ -18,13 +18,16 @@ struct Play {
 };
 
 // A seek to the frame `start`, told in advance as a cue's first play tells it: the seek first, then
-// the targets to come.
-Play play(Player& player, int start, std::vector<int> prepared = {}) {
+// (`resume`, as a tap does it) the play, then the targets to come.
+Play play(Player& player, int start, std::vector<int> prepared = {}, bool resume = false) {
     const std::size_t from = player.shown.size();
     auto seek = player.engine->seekTo(frameStart(start));
+    std::shared_ptr<testing_support::TaskOutcome> resumed;
+    if (resume) resumed = testing_support::start(player.engine->play());
     for (int frame : prepared) finish(player.engine->prepare(frameStart(frame)));
     const auto outcome = finish(std::move(seek), 15000);
     EXPECT_TRUE(outcome->done && !outcome->error);
+    if (resumed) EXPECT_TRUE(runUntil([&] { return resumed->done; }, 15000));
     Play result;
     result.landing = {player.position(), player.onScreen()};
     // The frames of the run before the seek lie well past the start: the waits between plays
@@ -71,7 +74,6 @@ TEST_P(PreparedTaps, EveryPlayStartsOnTheCuesFirstFrameAndOnlyTheFirstDecodes) {
     {
         Player player(path);
         for (int tap = 1; tap <= 2; ++tap) {
-            finish(player.engine->play());
             for (int n = 1; n <= 3; ++n) {
                 SCOPED_TRACE(testing::Message() << "tap " << tap << " play " << n);
                 const bool swapExpected = tap > 1 || n > 1;
@@ -80,7 +82,8 @@ TEST_P(PreparedTaps, EveryPlayStartsOnTheCuesFirstFrameAndOnlyTheFirstDecodes) {
                     ASSERT_TRUE(runUntil([] { return figures().readyStandbys >= 1; }, 15000));
                 }
                 const qint64 swaps = figures().swaps;
-                const Play p = n == 1 ? play(player, c.cueFrame, {c.cueFrame, c.nextFrame}) : play(player, c.cueFrame);
+                const Play p =
+                    n == 1 ? play(player, c.cueFrame, {c.cueFrame, c.nextFrame}, true) : play(player, c.cueFrame);
                 // A plain seek of a playing video answers a moment after it landed, maybe a frame
                 // later; what it showed first is exact either way.
                 EXPECT_NEAR(p.landing.frame, c.cueFrame, swapExpected ? 0 : 1);
