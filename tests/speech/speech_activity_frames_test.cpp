@@ -19,7 +19,7 @@ using host::speech_activity::FrameConverter;
 constexpr AVRational kTimeBase{1, 48000};
 constexpr int kUnset = std::numeric_limits<int>::min();
 
-struct FrameSpec {
+struct FrameRecipe {
     std::int64_t pts;  // in kTimeBase; AV_NOPTS_VALUE for none
     int rate = 48000;
     int channels = 2;
@@ -33,23 +33,23 @@ struct FrameFreer {
 };
 
 // A frame of interleaved 16-bit samples that all hold `value`.
-std::unique_ptr<AVFrame, FrameFreer> makeFrame(const FrameSpec& spec) {
+std::unique_ptr<AVFrame, FrameFreer> makeFrame(const FrameRecipe& recipe) {
     std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
     if (!frame) return frame;
     frame->format = AV_SAMPLE_FMT_S16;
-    frame->sample_rate = spec.rate;
-    frame->nb_samples = spec.samples;
-    av_channel_layout_default(&frame->ch_layout, spec.channels);
+    frame->sample_rate = recipe.rate;
+    frame->nb_samples = recipe.samples;
+    av_channel_layout_default(&frame->ch_layout, recipe.channels);
     if (av_frame_get_buffer(frame.get(), 0) < 0) return nullptr;
     auto* data = reinterpret_cast<std::int16_t*>(frame->data[0]);
-    std::fill(data, data + std::size_t(spec.samples) * spec.channels, spec.value);
-    frame->pts = frame->best_effort_timestamp = spec.pts;
+    std::fill(data, data + std::size_t(recipe.samples) * recipe.channels, recipe.value);
+    frame->pts = frame->best_effort_timestamp = recipe.pts;
     return frame;
 }
 
 struct Case {
     const char* name;
-    std::vector<FrameSpec> frames;
+    std::vector<FrameRecipe> frames;
 };
 
 class PlacedFrames : public ::testing::TestWithParam<Case> {};
@@ -62,24 +62,24 @@ TEST_P(PlacedFrames, LandWhereTheirTimestampsSay) {
         for (int i = 0; i < count; ++i)
             if (at + i >= 0 && at + i < std::int64_t(timeline.size())) timeline[std::size_t(at + i)] = samples[i];
     };
-    for (const FrameSpec& spec : GetParam().frames) {
-        const auto frame = makeFrame(spec);
+    for (const FrameRecipe& recipe : GetParam().frames) {
+        const auto frame = makeFrame(recipe);
         ASSERT_TRUE(frame);
-        EXPECT_EQ(converter.convert(frame.get(), place), spec.converted) << spec.pts;
+        EXPECT_EQ(converter.convert(frame.get(), place), recipe.converted) << recipe.pts;
     }
     converter.flush(place);
 
     // The middle of each frame, at 16 kHz, holds its value (the resampler smooths only the edges).
     std::int64_t next = 0;
-    for (const FrameSpec& spec : GetParam().frames) {
-        if (!spec.converted) continue;
-        const std::int64_t at = spec.pts == AV_NOPTS_VALUE ? next : spec.pts / 3;
-        const std::int64_t middle = at + std::int64_t(spec.samples) * 16000 / spec.rate / 2;
-        next = at + std::int64_t(spec.samples) * 16000 / spec.rate;
+    for (const FrameRecipe& recipe : GetParam().frames) {
+        if (!recipe.converted) continue;
+        const std::int64_t at = recipe.pts == AV_NOPTS_VALUE ? next : recipe.pts / 3;
+        const std::int64_t middle = at + std::int64_t(recipe.samples) * 16000 / recipe.rate / 2;
+        next = at + std::int64_t(recipe.samples) * 16000 / recipe.rate;
         if (middle >= std::int64_t(timeline.size())) continue;
-        SCOPED_TRACE(spec.value);
+        SCOPED_TRACE(recipe.value);
         ASSERT_NE(timeline[std::size_t(middle)], kUnset);
-        EXPECT_NEAR(timeline[std::size_t(middle)], spec.value, 0.02 * spec.value);
+        EXPECT_NEAR(timeline[std::size_t(middle)], recipe.value, 0.02 * recipe.value);
     }
 }
 
@@ -91,9 +91,9 @@ TEST(PlacedFramesAround, ALostFrameLeavesItsOwnTimeEmpty) {
         for (int i = 0; i < count; ++i)
             if (at + i >= 0 && at + i < std::int64_t(timeline.size())) timeline[std::size_t(at + i)] = samples[i];
     };
-    for (const FrameSpec& spec : {FrameSpec{0, 48000, 2, 960, 1000}, FrameSpec{960, 48000, 2, 960, 2000},
-                                  FrameSpec{2880, 48000, 2, 960, 3000}}) {
-        const auto frame = makeFrame(spec);
+    for (const FrameRecipe& recipe : {FrameRecipe{0, 48000, 2, 960, 1000}, FrameRecipe{960, 48000, 2, 960, 2000},
+                                      FrameRecipe{2880, 48000, 2, 960, 3000}}) {
+        const auto frame = makeFrame(recipe);
         ASSERT_TRUE(frame);
         ASSERT_TRUE(converter.convert(frame.get(), place));
     }
