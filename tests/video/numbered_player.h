@@ -59,10 +59,11 @@ int frameNumber(const QImage& image) {
     return testing_support::readFrameNumber(image, kBand);
 }
 
-// A 12-s video at 24 fps with its frame numbers drawn in, keyframes `gop` frames apart.
-QString makeNumberedVideo(const QString& dir, const QString& name, int gop, bool audio) {
-    QString arguments = QStringLiteral("-f lavfi -i testsrc2=size=320x180:rate=%1:duration=%2").arg(kFps).arg(kSeconds);
-    if (audio) arguments += QStringLiteral(" -f lavfi -i sine=frequency=440:duration=%1").arg(kSeconds);
+// A video of `seconds` (12 by default) at 24 fps with its frame numbers drawn in, keyframes `gop`
+// frames apart.
+QString makeNumberedVideo(const QString& dir, const QString& name, int gop, bool audio, int seconds = kSeconds) {
+    QString arguments = QStringLiteral("-f lavfi -i testsrc2=size=320x180:rate=%1:duration=%2").arg(kFps).arg(seconds);
+    if (audio) arguments += QStringLiteral(" -f lavfi -i sine=frequency=440:duration=%1").arg(seconds);
     arguments += QStringLiteral(" -vf ") + testing_support::frameNumberFilters(kBand);
     arguments += QStringLiteral(" -c:v libx264 -preset ultrafast -g %1 -keyint_min %1 -sc_threshold 0 -pix_fmt yuv420p")
                      .arg(gop);
@@ -76,12 +77,15 @@ public:
     QString gop48() { return made("gop48.MP4", 48, true); }
     QString gop240() { return made("gop240.MP4", 240, true); }
     QString gop240Silent() { return made("gop240silent.MP4", 240, false); }
+    // 20 s, keyframes 10 s apart: a cue late in the first gap still has 10 s of video after it,
+    // for tests that let it play on while a busy machine gets a standby ready.
+    QString gop240Long() { return made("gop240long.MP4", 240, true, 20); }
 
 private:
-    QString made(const QString& name, int gop, bool audio) {
+    QString made(const QString& name, int gop, bool audio, int seconds = kSeconds) {
         const QString path = _dir.path() + QLatin1Char('/') + name;
         if (QFile::exists(path)) return path;
-        return makeNumberedVideo(_dir.path(), name, gop, audio);
+        return makeNumberedVideo(_dir.path(), name, gop, audio, seconds);
     }
     QTemporaryDir _dir;
 };

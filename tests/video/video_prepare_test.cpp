@@ -113,7 +113,7 @@ TEST_P(PreparedTaps, EveryPlayStartsOnTheCuesFirstFrameAndOnlyTheFirstDecodes) {
 
 INSTANTIATE_TEST_SUITE_P(Cues, PreparedTaps,
                          ::testing::Values(TapCase{"lateInATwoSecondGap", &Media::gop48, 90, 110},
-                                           TapCase{"lateInATenSecondGap", &Media::gop240, 220, 236},
+                                           TapCase{"lateInATenSecondGap", &Media::gop240Long, 220, 236},
                                            TapCase{"earlyInATenSecondGap", &Media::gop240, 12, 40}),
                          [](const auto& info) { return std::string(info.param.name); });
 
