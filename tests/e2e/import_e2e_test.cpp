@@ -39,9 +39,17 @@ TEST_P(ImportEndToEnd, ImportQuitStartAgainAndTheLessonIsBack) {
     ASSERT_TRUE(host.waitForConsoleLine("老哥没点击过"));
     const PageGeometry page{host.windowGeometry().size()};
     ASSERT_EQ(page.window, QSize(600, 800));
-    // The page below the buttons is white by day and black by night.
-    const QColor pageColour = host.grab(QRect(0, page.window.height() - 10, 10, 10)).pixelColor(5, 5);
-    EXPECT_EQ(pageColour, GetParam() == e2e::Daylight::day ? QColor(Qt::white) : QColor(Qt::black));
+    // The page below the buttons is white by day and black by night, once it is painted (the
+    // console line may come first on a busy machine).
+    const QColor expected = GetParam() == e2e::Daylight::day ? QColor(Qt::white) : QColor(Qt::black);
+    QColor pageColour;
+    e2e::waitFor(
+        [&] {
+            pageColour = host.grab(QRect(0, page.window.height() - 10, 10, 10)).pixelColor(5, 5);
+            return pageColour == expected;
+        },
+        10000);
+    EXPECT_EQ(pageColour, expected);
 
     importThroughTheDialog(host, 0, video);
     const QString copiedVideo = host.documentsDirectory() + "/Lesson 1.MP4";
