@@ -36,7 +36,9 @@ inline std::vector<SpokenWord> lessonWords(int lengthSeconds) {
 inline bool runProgram(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
-    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    // However long it takes: making a long lesson takes minutes on a busy machine, and the test's
+    // own time-out bounds a program that never ends.
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 // Speaks `text` with espeak-ng's `voice` into `wav`, then writes the speech alone (the quiet
