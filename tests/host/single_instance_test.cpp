@@ -12,17 +12,18 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <functional>
 #include <thread>
 #include <vector>
+
+#include "support/event_loop.h"
 
 namespace {
 
@@ -50,6 +51,22 @@ void writeLock(const QString& path, const QByteArray& text, QFileDevice::Permiss
     file.setPermissions(permissions);
 }
 
+// A later start, on a thread of its own (it blocks while it waits for the answer), with the
+// player's event loop asleep between its events meanwhile; the thread wakes it when it is done.
+Role laterStart(const QString& folder, const QString& file) {
+    Role role = Role::player;
+    QEventLoop loop;
+    std::thread start([&] {
+        SingleInstance later(folder);
+        QString error;
+        role = later.claim(file, &error);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    start.join();
+    return role;
+}
+
 class ALockNobodyCanRead : public ::testing::TestWithParam<InTheWay> {};
 
 // It counts as left behind: the start becomes the player, and the next start finds it.
@@ -63,17 +80,7 @@ TEST_P(ALockNobodyCanRead, IsTakenOverAndTheGuardHolds) {
 
     QString handed;
     QObject::connect(&first, &SingleInstance::handedOver, [&](const QString& file) { handed = file; });
-    // The later start blocks while it waits for the answer, so it runs on a thread of its own.
-    std::atomic<bool> done = false;
-    Role later = Role::player;
-    std::thread start([&] {
-        SingleInstance second(runtime.dir.path());
-        QString secondError;
-        later = second.claim(QStringLiteral("/media/a lesson.srt"), &secondError);
-        done = true;
-    });
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    start.join();
+    const Role later = laterStart(runtime.dir.path(), QStringLiteral("/media/a lesson.srt"));
     EXPECT_EQ(later, Role::handedOff);
     EXPECT_EQ(handed, QStringLiteral("/media/a lesson.srt"));
 }
@@ -156,36 +163,16 @@ TEST(SingleInstance, TakesNothingFromAnotherUser) {
         ::_exit(got == 3 && std::memcmp(answer, "ok\n", 3) == 0 ? 0 : 1);
     }
     int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    bool ended = false;  // reaped once: a second waitpid would find no child
+    testing_support::runUntil([&] { return ended || (ended = ::waitpid(child, &status, WNOHANG) == child); }, 60'000);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1) << "3: no other user; 4: not connected; 0: answered";
     QCoreApplication::processEvents();
     EXPECT_FALSE(handed);
 }
 
-// A later start, on a thread of its own (it blocks while it waits for the answer), with the
-// player's event loop turning meanwhile.
-Role laterStart(const QString& folder, const QString& file) {
-    std::atomic<bool> done = false;
-    Role role = Role::player;
-    std::thread start([&] {
-        SingleInstance later(folder);
-        QString error;
-        role = later.claim(file, &error);
-        done = true;
-    });
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    start.join();
-    return role;
-}
-
 bool waitUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(60'000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return testing_support::runUntil(done, 60'000);
 }
 
 // A client that connects and says nothing is let go: it only holds a descriptor of the player's.
