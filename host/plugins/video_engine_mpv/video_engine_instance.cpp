@@ -142,25 +142,25 @@ void VideoEngineInstance::play(const tessa::MethodResult& result) {
         result.success(currentValue());
         return;
     }
+    // Playback that goes on by itself a moment later: the value says playing now.
+    const auto playsSoon = [this, &result] {
+        if (!_playing) {
+            _playing = true;
+            sendValue();
+        }
+        result.success(currentValue());
+    };
     if (_swapHold.isActive()) {
         // A frame swapped in while paused (a tap seeks first, then plays) is on screen for its
         // time before playback goes on, as after a swap while playing: mpv would show the next
         // frame at once.
         _resumeAfterHold = true;
-        if (!_playing) {
-            _playing = true;
-            sendValue();
-        }
-        result.success(currentValue());
+        playsSoon();
         return;
     }
     if (!_parked.empty()) {  // the standby plays once it lands; the held core stays still
         _parkedPlaying = true;
-        if (!_playing) {
-            _playing = true;
-            sendValue();
-        }
-        result.success(currentValue());
+        playsSoon();
         return;
     }
     if ((!_seeks.empty() || !_landing.empty()) && !playingAsAsked()) {
