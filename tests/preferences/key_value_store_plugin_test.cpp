@@ -143,6 +143,17 @@ struct BadValueCase {
     QByteArray json;
 };
 
+// The read failures the store tells on its event stream, as the page hears them.
+struct ReadFailures {
+    QObject context;
+    QStringList reasons;
+    ReadFailures() {
+        tessa::EventStream(tessa::channels::key_value_store::kEvents).listen(&context, [this](const QVariant& event) {
+            if (event.toMap().contains("readFailed")) reasons << event.toMap().value("readFailed").toString();
+        });
+    }
+};
+
 class BadValue : public KeyValueStorePluginTest, public testing::WithParamInterface<BadValueCase> {};
 
 TEST_P(BadValue, IsLeftOutAndTheOtherValuesStay) {
@@ -151,11 +162,8 @@ TEST_P(BadValue, IsLeftOutAndTheOtherValuesStay) {
                              ", \"click_key_Lesson 1\": 7, \"offset_Lesson 1\": -1200, "
                              "\"video_key\": [\"Lesson 1\", \"1e400 \\\" 2e999\"]}";
     writeAll(path(), bytes);
-    QObject context;
-    QStringList reasons;
-    tessa::EventStream(tessa::channels::key_value_store::kEvents).listen(&context, [&](const QVariant& event) {
-        if (event.toMap().contains("readFailed")) reasons << event.toMap().value("readFailed").toString();
-    });
+    const ReadFailures told;
+    const QStringList& reasons = told.reasons;
     testing::internal::CaptureStdout();
     KeyValueStorePlugin plugin(path(), nullptr);
     const QVariantMap all = call(plugin, "getAll").toMap();
@@ -207,11 +215,8 @@ class NotARegularFile : public KeyValueStorePluginTest, public testing::WithPara
 TEST_P(NotARegularFile, IsMovedAsideUnreadAndTheStoreStartsEmpty) {
     QDir().mkpath(QFileInfo(path()).absolutePath());
     GetParam().make(path());
-    QObject context;
-    QStringList reasons;
-    tessa::EventStream(tessa::channels::key_value_store::kEvents).listen(&context, [&](const QVariant& event) {
-        if (event.toMap().contains("readFailed")) reasons << event.toMap().value("readFailed").toString();
-    });
+    const ReadFailures told;
+    const QStringList& reasons = told.reasons;
     testing::internal::CaptureStdout();
     KeyValueStorePlugin plugin(path(), nullptr);
     EXPECT_EQ(call(plugin, "getAll").toMap(), QVariantMap());
