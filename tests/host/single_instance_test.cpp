@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QLocalSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -157,7 +159,8 @@ TEST(SingleInstance, TakesNothingFromAnotherUser) {
         std::strncpy(address.sun_path, reachable.constData(), sizeof address.sun_path - 1);
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(4);
         const char request[] = "open /etc/shadow\n";
-        if (::write(fd, request, sizeof request - 1) != ssize_t(sizeof request - 1)) ::_exit(5);
+        // The player may have hung up already: that is a refusal too, not a broken pipe's signal.
+        if (::send(fd, request, sizeof request - 1, MSG_NOSIGNAL) != ssize_t(sizeof request - 1)) ::_exit(5);
         char answer[8] = {};
         const ssize_t got = ::read(fd, answer, sizeof answer);
         ::_exit(got == 3 && std::memcmp(answer, "ok\n", 3) == 0 ? 0 : 1);
@@ -166,13 +169,24 @@ TEST(SingleInstance, TakesNothingFromAnotherUser) {
     bool ended = false;  // reaped once: a second waitpid would find no child
     testing_support::runUntil([&] { return ended || (ended = ::waitpid(child, &status, WNOHANG) == child); }, 60'000);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1) << "3: no other user; 4: not connected; 0: answered";
+    const int outcome = WEXITSTATUS(status);
+    EXPECT_TRUE(outcome == 1 || outcome == 5) << outcome << " (3: no other user; 4: not connected; 0: answered)";
     QCoreApplication::processEvents();
     EXPECT_FALSE(handed);
 }
 
 bool waitUntil(const std::function<bool()>& done) {
     return testing_support::runUntil(done, 60'000);
+}
+
+// While every descriptor is taken the undefined-behaviour sanitizer cannot check the type of a
+// call it has not seen yet (it opens a pipe to do so) and reports a fault that is not there, so
+// this wait makes no member call of a Qt object; a timer the caller started before wakes the loop
+// to look again.
+bool waitWithEveryDescriptorTaken(const std::function<bool()>& done) {
+    const QDeadlineTimer deadline(60'000);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return done();
 }
 
 // A client that connects and says nothing is let go: it only holds a descriptor of the player's.
@@ -198,6 +212,8 @@ TEST(SingleInstance, ListensAgainAfterRunningOutOfDescriptors) {
     QObject::connect(&player, &SingleInstance::handedOver, [&](const QString& file) { handed = file; });
     const QString socketPath = runtime.dir.filePath("tessa-player.socket");
 
+    QTimer tick;  // wakes the wait below
+    tick.start(5);
     rlimit limit{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
     rlimit low = limit;
@@ -214,7 +230,7 @@ TEST(SingleInstance, ListensAgainAfterRunningOutOfDescriptors) {
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, QFile::encodeName(socketPath).constData(), sizeof address.sun_path - 1);
     ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    const bool stopped = waitUntil([&] { return !QFile::exists(socketPath); });
+    const bool stopped = waitWithEveryDescriptorTaken([&] { return !QFile::exists(socketPath); });
     ::close(client);
     for (int fd : taken) ::close(fd);
     ::setrlimit(RLIMIT_NOFILE, &limit);
