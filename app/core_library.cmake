@@ -1,6 +1,6 @@
 # tessa_core_library(TARGET HEADERS header... SOURCES source...): a static library of files of
 # app/ that the programs linking it see only through its HEADERS, included by their path under
-# app/ ("widget/srt_parser.h"). The files are listed in ${TARGET}_SOURCES, so that App leaves
+# app/ ("subtitles/srt_parser.h"). The files are listed in ${TARGET}_SOURCES, so that App leaves
 # them out of its own build and links this one.
 function(tessa_core_library target)
   cmake_parse_arguments(PARSE_ARGV 1 core "" "" "HEADERS;SOURCES")

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "widget/srt_parser.h"
+#include "subtitles/srt_parser.h"
 
 namespace {
 

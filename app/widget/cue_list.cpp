@@ -9,7 +9,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
-#include "widget/cue_stops.h"
+#include "study/cue_stops.h"
 
 namespace app {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <vector>
 
-#include "widget/subtitle.h"
+#include "subtitles/subtitle.h"
 
 namespace app {
 

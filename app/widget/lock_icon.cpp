@@ -3,7 +3,7 @@
 #include <toolkit/icon_button.h>
 #include <toolkit/opacity_fade.h>
 
-#include "utils/lock_state.h"
+#include "player/lock_state.h"
 
 namespace app {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <functional>
 
-#include "widget/study_settings.h"
+#include "study/study_settings.h"
 
 class QAbstractButton;
 class QLabel;

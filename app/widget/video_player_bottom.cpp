@@ -7,7 +7,7 @@
 #include <QHBoxLayout>
 
 #include "platform/system_chrome.h"
-#include "utils/video_player_utils.h"
+#include "player/video_player_utils.h"
 #include "widget/video_player_button.h"
 #include "widget/video_player_slider.h"
 

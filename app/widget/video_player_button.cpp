@@ -6,7 +6,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 
-#include "utils/video_player_utils.h"
+#include "player/video_player_utils.h"
 
 namespace app {
 

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "utils/lock_state.h"
-#include "utils/video_player_utils.h"
+#include "player/lock_state.h"
+#include "player/video_player_utils.h"
 
 namespace app {
 

@@ -14,8 +14,8 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "utils/lock_state.h"
-#include "utils/video_player_utils.h"
+#include "player/lock_state.h"
+#include "player/video_player_utils.h"
 #include "widget/cue_list.h"
 #include "widget/study_keys.h"
 #include "widget/video_player_gestures.h"

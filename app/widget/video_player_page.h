@@ -13,15 +13,15 @@
 #include <optional>
 #include <vector>
 
+#include "study/cue_repeat.h"
+#include "study/cue_stops.h"
+#include "study/study_settings.h"
+#include "study/subtitle_alignment.h"
+#include "subtitles/subtitle.h"
 #include "widget/align_banner.h"
-#include "widget/cue_repeat.h"
-#include "widget/cue_stops.h"
 #include "widget/file_data_model.h"
 #include "widget/lock_icon.h"
 #include "widget/page_action.h"
-#include "widget/study_settings.h"
-#include "widget/subtitle.h"
-#include "widget/subtitle_alignment.h"
 #include "widget/video_player_bottom.h"
 #include "widget/video_player_top.h"
 

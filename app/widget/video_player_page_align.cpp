@@ -13,7 +13,7 @@
 #include "align/subtitle_fit.h"
 #include "platform/console.h"
 #include "platform/speech_activity.h"
-#include "utils/video_player_utils.h"
+#include "player/video_player_utils.h"
 #include "widget/align_banner.h"
 #include "widget/video_player_page.h"
 #include "zel_database/src/preference/preference_db.h"

@@ -18,7 +18,7 @@
 #include "platform/console.h"
 #include "platform/documents_directory.h"
 #include "platform/file_system.h"
-#include "utils/video_player_utils.h"
+#include "player/video_player_utils.h"
 #include "widget/cue_list.h"
 #include "widget/custom_bottom_sheet_content.h"
 #include "widget/video_player_page.h"

@@ -15,7 +15,7 @@
 #include "platform/documents_directory.h"
 #include "platform/file_system.h"
 #include "platform/outside_files.h"
-#include "utils/video_player_utils.h"
+#include "player/video_player_utils.h"
 #include "widget/outside_file_check.h"
 #include "widget/video_player_page.h"
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "utils/video_player_utils.h"
+#include "player/video_player_utils.h"
 #include "widget/cue_list.h"
 #include "widget/study_settings_sheet.h"
 #include "widget/video_player_page.h"

@@ -13,7 +13,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <stdexcept>
 
-#include "utils/video_player_utils.h"
+#include "player/video_player_utils.h"
 
 namespace app {
 

@@ -12,7 +12,7 @@
 #include <QPainter>
 
 #include "platform/system_chrome.h"
-#include "utils/lock_state.h"
+#include "player/lock_state.h"
 
 namespace app {
 

@@ -21,8 +21,8 @@
 #include "main.h"
 #include "platform/console.h"
 #include "platform/documents_directory.h"
+#include "subtitles/srt_parser.h"
 #include "widget/cue_list.h"
-#include "widget/srt_parser.h"
 #include "widget/video_player_page.h"
 
 namespace {

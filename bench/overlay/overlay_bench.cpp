@@ -13,7 +13,7 @@
 #include <clocale>
 
 #include "bench_common.h"
-#include "utils/video_player_utils.h"
+#include "player/video_player_utils.h"
 #include "video_engine_plugin.h"
 #include "widget/lock_icon.h"
 #include "widget/video_player_bottom.h"

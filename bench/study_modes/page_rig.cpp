@@ -19,7 +19,7 @@
 #include "bench_common.h"
 #include "key_value_store_plugin.h"
 #include "platform/documents_directory.h"
-#include "utils/video_player_utils.h"
+#include "player/video_player_utils.h"
 #include "video_engine_plugin.h"
 #include "widget/video_player_page.h"
 

@@ -11,9 +11,9 @@
 
 #include "bench_common.h"
 #include "page_rig.h"
+#include "player/video_player_utils.h"
+#include "study/cue_stops.h"
 #include "study_modes.h"
-#include "utils/video_player_utils.h"
-#include "widget/cue_stops.h"
 #include "widget/video_player_page.h"
 
 namespace study_modes {

@@ -15,7 +15,7 @@
 #include <clocale>
 
 #include "bench_common.h"
-#include "utils/video_player_utils.h"
+#include "player/video_player_utils.h"
 #include "video_engine_plugin.h"
 
 using app::VideoPlayerUtils;

@@ -8,10 +8,10 @@
 
 #include "align/subtitle_fit.h"
 #include "cue_fixture.h"
+#include "study/subtitle_alignment.h"
 #include "widget/align_banner.h"
 #include "widget/page_action.h"
 #include "widget/study_settings_sheet.h"
-#include "widget/subtitle_alignment.h"
 #include "zel_loading/src/easy_loading.h"
 
 namespace cue_testing {

@@ -20,11 +20,11 @@
 #include "platform/console.h"
 #include "platform/documents_directory.h"
 #include "platform/file_system.h"
+#include "player/video_player_utils.h"
+#include "study/study_settings.h"
 #include "support/event_loop.h"
 #include "support/task_runner.h"
 #include "support/transient_message.h"
-#include "utils/video_player_utils.h"
-#include "widget/study_settings.h"
 #include "widget/video_player_page.h"
 #include "zel_database/src/preference/preference_db.h"
 

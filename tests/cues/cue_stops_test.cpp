@@ -1,6 +1,6 @@
 // The stop at every cue as a table: where playing from a position stops, given the stop asked
 // for before, for cues in time order and for a file that lists one cue out of it.
-#include "widget/cue_stops.h"
+#include "study/cue_stops.h"
 
 #include <gtest/gtest.h>
 

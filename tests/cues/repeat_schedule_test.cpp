@@ -1,6 +1,6 @@
 // What one tap does with each study setting: the steps of its repeat, in time from the tap.
 // Pure: no clock runs, the times are offsets.
-#include "widget/repeat_schedule.h"
+#include "study/repeat_schedule.h"
 
 #include <gtest/gtest.h>
 

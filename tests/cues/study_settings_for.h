@@ -4,7 +4,7 @@
 #include <QtGlobal>
 #include <chrono>
 
-#include "widget/study_settings.h"
+#include "study/study_settings.h"
 
 namespace cue_testing {
 

@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "import/import_fixture.h"
-#include "widget/study_settings.h"
+#include "study/study_settings.h"
 #include "widget/study_settings_sheet.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include <QTimer>
 
+#include "player/lock_state.h"
+#include "player/video_player_utils.h"
 #include "support/event_loop.h"
 #include "support/task_runner.h"
-#include "utils/lock_state.h"
-#include "utils/video_player_utils.h"
 #include "video/fake_video_engine.h"
 
 namespace overlay_testing {

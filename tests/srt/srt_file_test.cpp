@@ -1,4 +1,4 @@
-#include "widget/srt_file.h"
+#include "subtitles/srt_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <exception>
 #include <optional>
 
+#include "subtitles/srt_parser.h"
 #include "support/event_loop.h"
-#include "widget/srt_parser.h"
 
 namespace app {
 namespace {

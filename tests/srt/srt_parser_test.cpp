@@ -1,4 +1,4 @@
-#include "widget/srt_parser.h"
+#include "subtitles/srt_parser.h"
 
 #include <gtest/gtest.h>
 

@@ -22,11 +22,11 @@
 #include <optional>
 
 #include "platform/video_engine.h"
+#include "player/video_player_utils.h"
 #include "support/event_loop.h"
 #include "support/frame_number.h"
 #include "support/task_runner.h"
 #include "test_videos.h"
-#include "utils/video_player_utils.h"
 #include "video_engine_plugin.h"
 
 using app::VideoEngine;

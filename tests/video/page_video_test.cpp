@@ -7,9 +7,9 @@
 
 #include "fake_video_engine.h"
 #include "page_window.h"
+#include "player/video_player_utils.h"
 #include "support/event_loop.h"
 #include "support/task_runner.h"
-#include "utils/video_player_utils.h"
 #include "widget/video_player_page.h"
 
 using app::VideoPlayerState;

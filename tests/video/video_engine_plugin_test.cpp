@@ -20,10 +20,10 @@
 
 #include "platform/clock.h"
 #include "platform/video_engine.h"
+#include "player/video_player_utils.h"
 #include "support/event_loop.h"
 #include "support/task_runner.h"
 #include "test_videos.h"
-#include "utils/video_player_utils.h"
 #include "widget/video_player_page.h"
 
 using app::VideoEngine;

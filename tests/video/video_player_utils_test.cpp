@@ -1,5 +1,5 @@
 // The player controller against a scripted engine on the channel.
-#include "utils/video_player_utils.h"
+#include "player/video_player_utils.h"
 
 #include <gtest/gtest.h>
 #include <toolkit/texture_view.h>
@@ -7,9 +7,9 @@
 #include <QApplication>
 
 #include "fake_video_engine.h"
+#include "player/lock_state.h"
 #include "support/event_loop.h"
 #include "support/task_runner.h"
-#include "utils/lock_state.h"
 
 using app::VideoPlayerState;
 using app::VideoPlayerUtils;

@@ -5,7 +5,7 @@
 #include <toolkit/texture_view.h>
 
 #include "numbered_player.h"
-#include "widget/cue_repeat.h"
+#include "study/cue_repeat.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <cstdio>
 
-#include "widget/srt_parser.h"
+#include "subtitles/srt_parser.h"
 
 int main(int argc, char* argv[]) {
     if (argc != 2) {

@@ -16,9 +16,9 @@
 #include <QWindow>
 #include <clocale>
 
+#include "player/lock_state.h"
+#include "player/video_player_utils.h"
 #include "support/event_loop.h"
-#include "utils/lock_state.h"
-#include "utils/video_player_utils.h"
 #include "video/test_videos.h"
 #include "video_engine_plugin.h"
 #include "widget/lock_icon.h"

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "widget/repeat_schedule.h"
-#include "widget/study_settings.h"
-#include "widget/subtitle.h"
+#include "study/repeat_schedule.h"
+#include "study/study_settings.h"
+#include "subtitles/subtitle.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "widget/subtitle_alignment.h"
+#include "study/subtitle_alignment.h"
 
 #include <cmath>
 #include <cstdlib>

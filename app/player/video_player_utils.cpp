@@ -1,4 +1,4 @@
-#include "utils/video_player_utils.h"
+#include "player/video_player_utils.h"
 
 #include <tessa/engine/unawaited.h>
 #include <toolkit/texture_view.h>
@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "platform/video_engine.h"
-#include "utils/lock_state.h"
+#include "player/lock_state.h"
 
 namespace app {
 

@@ -1,10 +1,10 @@
-#include "widget/cue_repeat.h"
+#include "study/cue_repeat.h"
 
 #include <tessa/engine/unawaited.h>
 
 #include <utility>
 
-#include "utils/video_player_utils.h"
+#include "player/video_player_utils.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "widget/cue_stops.h"
+#include "study/cue_stops.h"
 
 #include <algorithm>
 #include <limits>

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "widget/subtitle.h"
+#include "subtitles/subtitle.h"
 
 namespace app {
 

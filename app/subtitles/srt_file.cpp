@@ -1,4 +1,4 @@
-#include "widget/srt_file.h"
+#include "subtitles/srt_file.h"
 
 #include <tessa/engine/off_thread.h>
 #include <unistd.h>

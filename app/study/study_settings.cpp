@@ -1,4 +1,4 @@
-#include "widget/study_settings.h"
+#include "study/study_settings.h"
 
 #include "zel_database/src/preference/preference_db.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "widget/subtitle.h"
+#include "subtitles/subtitle.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "widget/subtitle.h"
+#include "subtitles/subtitle.h"
 
 #include <cstdio>
 

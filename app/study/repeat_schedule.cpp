@@ -1,4 +1,4 @@
-#include "widget/repeat_schedule.h"
+#include "study/repeat_schedule.h"
 
 #include <algorithm>
 

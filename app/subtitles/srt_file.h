@@ -5,8 +5,8 @@
 #include <QString>
 #include <vector>
 
-#include "widget/srt_parser.h"
-#include "widget/subtitle.h"
+#include "subtitles/srt_parser.h"
+#include "subtitles/subtitle.h"
 
 namespace app {
 

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <vector>
 
-#include "widget/study_settings.h"
-#include "widget/subtitle.h"
+#include "study/study_settings.h"
+#include "subtitles/subtitle.h"
 
 namespace app {
 
