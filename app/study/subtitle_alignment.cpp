@@ -83,4 +83,12 @@ AlignmentOffer alignmentOffer(SubtitleTiming current, SubtitleTiming fitted) {
     return offer;
 }
 
+QString subtitleOffsetText(std::chrono::milliseconds offset) {
+    // In tenths of a second, so the sign is that of the number shown.
+    const qint64 tenths = (std::abs(offset.count()) + 50) / 100 * (offset.count() < 0 ? -1 : 1);
+    const QString sign = tenths > 0 ? QStringLiteral("+") : tenths < 0 ? QStringLiteral("-") : QString();
+    return QStringLiteral("字幕偏移 ") + sign + QString::number(std::abs(tenths) / 10) + QLatin1Char('.') +
+           QString::number(std::abs(tenths) % 10) + QStringLiteral(" 秒");
+}
+
 }  // namespace app

@@ -29,6 +29,9 @@ std::vector<Subtitle> scaledCues(const std::vector<Subtitle>& cues, double scale
 // "25/23.976" for a frame-rate ratio, "×1.0427" for any other scale.
 QString scaleText(double scale);
 
+// "字幕偏移 +0.3 秒": the offset in seconds with one decimal, signed unless zero.
+QString subtitleOffsetText(std::chrono::milliseconds offset);
+
 // What the player offers once the fit is known, against the timing in force.
 struct AlignmentOffer {
     // The fit is the timing in force, within a tenth of a second: nothing to offer.

@@ -55,10 +55,11 @@ QWidget* makeVideoPlaceholder(bool opening) {
     return fill;
 }
 
-// The cue list of the page's cues. The same list is kept from build to build, so its scroll
+// The cue list of the session's cues. The same list is kept from build to build, so its scroll
 // position stays; it only takes the cues anew when they changed. No list while there are none.
 QAbstractScrollArea* buildCueList(VideoPlayerPageState& state) {
-    if (state.subtitles.empty()) return state._myListView;
+    const StudySession& session = state.session();
+    if (session.cues().empty()) return state._myListView;
     auto* list = qobject_cast<CueListView*>(state._myListView.data());
     if (!list) {
         list = new CueListView(&state);
@@ -66,7 +67,7 @@ QAbstractScrollArea* buildCueList(VideoPlayerPageState& state) {
         QPointer<VideoPlayerPageState> page = &state;
         QObject::connect(list, &CueListView::tapped, &state, [page, list](int row) {
             if (!page || row >= int(list->cueModel()->subtitles().size())) return;
-            tessa::unawaited(page->_handleItemClick(list->cueModel()->subtitles()[std::size_t(row)]));
+            page->_handleItemClick(list->cueModel()->subtitles()[std::size_t(row)]);
         });
         QObject::connect(list, &CueListView::longPressed, &state, [page, list](int row) {
             if (!page || row >= int(list->cueModel()->subtitles().size())) return;
@@ -74,17 +75,14 @@ QAbstractScrollArea* buildCueList(VideoPlayerPageState& state) {
         });
         state.listScroller.attach(list);
     }
-    list->setOffset(state.subtitleOffset);
-    if (list->setSubtitles(state.subtitles)) {
-        // A stop and a mark belong to the cues they were found in.
-        state._clearCueStop();
-        state._updateCueStop();
-    }
+    list->setOffset(session.timing().offset);
+    list->setSubtitles(session.cues());
+    list->setPlayingRow(session.playingRow());
     return list;
 }
 }  // namespace
 
-VideoPlayerPageState::VideoPlayerPageState(QWidget* parent) : QWidget(parent) {
+VideoPlayerPageState::VideoPlayerPageState(QWidget* parent) : QWidget(parent), _session(new StudySession(this)) {
     // The buttons first: the restore that initState starts may rebuild the page before it waits.
     for (int index = 0; index < int(_buttons.size()); ++index) {
         auto* button = new toolkit::FlatButton(kButtonLabels[index], this);
@@ -93,11 +91,7 @@ VideoPlayerPageState::VideoPlayerPageState(QWidget* parent) : QWidget(parent) {
         _buttons[index] = button;
     }
     _alignBanner = new AlignBanner(this);
-    _cueRepeat.onCueChanged = [this] {
-        // A tap's plays and the stops at every cue never both run.
-        if (_cueRepeat.cue()) _clearCueStop();
-        _markPlayingCue();
-    };
+    _followSession();
     initState();
     build();
     new StudyKeys(this, [this](PageAction action) { tessa::unawaited(_onPageAction(action)); });
@@ -105,10 +99,10 @@ VideoPlayerPageState::VideoPlayerPageState(QWidget* parent) : QWidget(parent) {
 }
 
 VideoPlayerPageState::~VideoPlayerPageState() {
-    _cueRepeat.onCueChanged = nullptr;
+    // The session goes first: nothing it says may reach a page being taken down, and its
+    // listeners go before the controller is disposed of.
+    delete _session;
     VideoPlayerUtils::removeInitializedListener(this);
-    VideoPlayerUtils::removeStatusListener(this);
-    VideoPlayerUtils::removePositionListener(this);
     VideoPlayerUtils::dispose();
 }
 
@@ -131,20 +125,6 @@ void VideoPlayerPageState::initState() {
     // Open results are subscribed to before the restore starts one, with this state as the key.
     VideoPlayerUtils::initializedListener(
         this, [this](bool flag, std::unique_ptr<QWidget> view) { _onVideoInitialized(flag, std::move(view)); });
-    // The stop at every cue follows playback: each start of it and each new second (a seek or
-    // a slider move lands at another one).
-    VideoPlayerUtils::statusListener(this, [this](VideoPlayerState state) {
-        if (state == VideoPlayerState::completed) {
-            _cueStop.reset();
-            _markPlayingCue();
-        }
-        _updateCueStop();
-    });
-    VideoPlayerUtils::positionListener(this, [this](int) { _updateCueStop(); });
-    tessa::unawaited([](QPointer<VideoPlayerPageState> self) -> QCoro::Task<> {
-        const StudySettings settings = co_await StudySettings::load();
-        if (self) self->studySettings = settings;
-    }(this));
     // The restore of the last video and its cues (dealStart); a video named on the command line
     // is imported once that is done, so it is the one that stays open.
     tessa::unawaited(_start());
@@ -167,8 +147,6 @@ void VideoPlayerPageState::_onVideoInitialized(bool flag, std::unique_ptr<QWidge
         });
     }
     if (!bottomBar) bottomBar = std::make_shared<VideoPlayerBottom>();
-    // A new engine instance has no stop of its own yet.
-    _cueStop.reset();
     // The video, in a box that keeps its aspect ratio. The view it replaces leaves the video
     // area at the rebuild below.
     playerView = view.release();
@@ -205,7 +183,6 @@ QSize VideoPlayerPageState::_window() const {
 void VideoPlayerPageState::build() {
     // The cue list first: the sub view places it.
     _myListView = buildCueList(*this);
-    _markPlayingCue();
     const QColor face = nightMode ? toolkit::colors::black : toolkit::colors::white;
     for (toolkit::FlatButton* button : _buttons) button->setColors(toolkit::colors::lightBlue, face);
 
@@ -259,7 +236,7 @@ QString VideoPlayerPageState::tipText() {
 }
 
 QWidget* VideoPlayerPageState::_buildSubView() {
-    if (!subtitles.empty() && _myListView) return _myListView;
+    if (!subtitles().empty() && _myListView) return _myListView;
     if (_subView && _subView->objectName() == QLatin1String("tipText")) return _subView;
     auto* tip = new QLabel(tipText());
     tip->setObjectName(QStringLiteral("tipText"));
@@ -338,34 +315,34 @@ QCoro::Task<> VideoPlayerPageState::_onPageAction(PageAction action) {
             tessa::unawaited(VideoPlayerUtils::playerHandle(VideoPlayerUtils::url()));
             break;
         case PageAction::previousCue:
-            tessa::unawaited(_stepCue(-1));
+            tessa::unawaited(_session->step(-1));
             break;
         case PageAction::nextCue:
-            tessa::unawaited(_stepCue(1));
+            tessa::unawaited(_session->step(1));
             break;
         case PageAction::replayCue:
-            tessa::unawaited(_stepCue(0));
+            tessa::unawaited(_session->step(0));
             break;
         case PageAction::subtitlesLater:
-            tessa::unawaited(_shiftSubtitles(kSubtitleStep));
+            _session->shift(kSubtitleStep);
             break;
         case PageAction::subtitlesEarlier:
-            tessa::unawaited(_shiftSubtitles(-kSubtitleStep));
+            _session->shift(-kSubtitleStep);
             break;
         case PageAction::subtitlesMuchLater:
-            tessa::unawaited(_shiftSubtitles(kSubtitleLongStep));
+            _session->shift(kSubtitleLongStep);
             break;
         case PageAction::subtitlesMuchEarlier:
-            tessa::unawaited(_shiftSubtitles(-kSubtitleLongStep));
+            _session->shift(-kSubtitleLongStep);
             break;
         case PageAction::subtitlesInPlace:
-            tessa::unawaited(_shiftSubtitles(std::nullopt));
+            _session->shift(std::nullopt);
             break;
         case PageAction::studySettings:
             _showStudySettingsSheet();
             break;
         case PageAction::alignSubtitles:
-            tessa::unawaited(_alignSubtitles());
+            tessa::unawaited(_session->align());
             break;
     }
 }

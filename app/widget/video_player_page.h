@@ -8,15 +8,11 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "study/cue_repeat.h"
-#include "study/cue_stops.h"
-#include "study/study_settings.h"
-#include "study/subtitle_alignment.h"
+#include "study/study_session.h"
 #include "subtitles/subtitle.h"
 #include "widget/align_banner.h"
 #include "widget/file_data_model.h"
@@ -49,7 +45,6 @@ public:
     std::shared_ptr<VideoPlayerTop> topBar;
     std::shared_ptr<VideoPlayerBottom> bottomBar;
     std::shared_ptr<LockIcon> lockIcon;
-    std::vector<Subtitle> subtitles;
     QPointer<QAbstractScrollArea> _myListView;
     toolkit::ScrollController listScroller;
     bool nightMode = true;
@@ -58,13 +53,12 @@ public:
     std::vector<FileDataModel> videoFiles;
     QString videoExtension = QStringLiteral("MP4");
     QString subtitleExtension = QStringLiteral("srt");
-    // The study settings as the sheet last set them (a tap reads the store anew).
-    StudySettings studySettings;
-    // The open video's subtitle offset: its cues play this much later (earlier when negative).
-    std::chrono::milliseconds subtitleOffset{0};
-    // The open video's subtitle scale: the cues' times in `subtitles` are those of the file
-    // multiplied by it (1 but for a file timed for another frame rate).
-    double subtitleScale = 1.0;
+
+    // The open lesson: its cues, timing and settings, and what the user does with them. The
+    // page draws it.
+    StudySession& session() const { return *_session; }
+    // The cues shown in the list.
+    const std::vector<Subtitle>& subtitles() const { return _session->cues(); }
 
     static constexpr double kButtonInsetX = 10;
     static constexpr double kButtonInsetBottom = 30;
@@ -89,8 +83,6 @@ public:
 
     // The press of the button with that index: its action (the others: nothing).
     QCoro::Task<> _onBtnPress(int index);
-    // What a button or a study key asks for.
-    QCoro::Task<> _onPageAction(PageAction action);
 
     // Media import and opening (video_player_page_import.cpp).
     QCoro::Task<std::vector<QString>> findFilesWithExtension(QString directory, QString extension);
@@ -104,18 +96,11 @@ public:
     QCoro::Task<> _openVideoByName(QString name, QString path, bool remember);
 
     // Cue navigation and play records (video_player_page_cues.cpp).
-    QCoro::Task<> _handleItemClick(Subtitle subtitle);
+    // A tap on a cue row: the session remembers and repeats it.
+    void _handleItemClick(Subtitle subtitle);
     void _onItemLongPress(const Subtitle& subtitle);
-    // Starts the repeat of `subtitle` with `settings`, a paused video playing from its first seek;
-    // it ends any repeat started before it.
-    void playVideo(Subtitle subtitle, const StudySettings& settings = {});
-    const CueRepeat& cueRepeat() const { return _cueRepeat; }
-    // The index of the cue tapped last for the current video, or none. Touches no page, so
-    // it may run on after the page is gone.
-    static QCoro::Task<std::optional<qint64>> rememberedCue();
-    // The cue `step` rows after the one tapped last (0: that cue again), played as a tap plays
-    // it. Without a cue tapped before, only a step forward has a meaning: the first cue.
-    QCoro::Task<> _stepCue(int step);
+    // The repeat of `subtitle`, as a tap plays it; it ends any repeat started before it.
+    void playVideo(Subtitle subtitle);
     QCoro::Task<> _onSearchAutoPressed();
     void _jumpToItem(const QString& text);
     void _showDialog();
@@ -141,42 +126,6 @@ public:
     // The tip shown while there are no cues.
     static QString tipText();
 
-    // Study modes (video_player_page_study.cpp).
-    // Moves the open video's cues `by` later (earlier when negative), or back in place without
-    // a step; stores the offset for the video and says where it now stands.
-    QCoro::Task<> _shiftSubtitles(std::optional<std::chrono::milliseconds> by);
-    // The stored offset of the video with base name `name` becomes the page's.
-    QCoro::Task<> _loadSubtitleOffset(QString name);
-    void _showStudySettingsSheet();
-    // A change from the settings sheet: kept, stored at once, and in force for the stops.
-    void _applyStudySettings(const StudySettings& settings);
-    // The stop at every cue: asks the engine for the stop that playing from where the video
-    // stands needs now, when the mode is on, the video plays and no tap's repeat runs.
-    void _updateCueStop();
-    // Clears the stop asked for, if any.
-    void _clearCueStop();
-    // The stop asked of the engine now, if any.
-    const std::optional<CueStop>& cueStop() const { return _cueStop; }
-    // Marks the row of the cue being played: the repeat's, else the one the stop is for.
-    void _markPlayingCue();
-    // "字幕偏移 +0.3 秒": the offset in seconds with one decimal, signed unless zero.
-    static QString subtitleOffsetText(std::chrono::milliseconds offset);
-    // The longest offset either way.
-    static constexpr std::chrono::milliseconds kMaxSubtitleOffset{60LL * 60 * 1000};
-
-    // Subtitle alignment (video_player_page_align.cpp).
-    // Finds the open video's speech, fits its cues to it and offers the correction in the
-    // banner; refusals and failures are said in a message, and change nothing.
-    QCoro::Task<> _alignSubtitles();
-    // Stores `timing` for the video with base name `name` and puts it in force.
-    void _applySubtitleTiming(const QString& name, SubtitleTiming timing);
-    // Puts `timing` in force for the open video: the cues scaled anew if need be, the rows and
-    // the stop moved.
-    void _useSubtitleTiming(SubtitleTiming timing);
-    // The open video's cues as their file has them; the page shows them scaled.
-    void _setSubtitles(std::vector<Subtitle> cues);
-    AlignBanner* alignBanner() const { return _alignBanner; }
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -186,6 +135,8 @@ protected:
 
 private:
     void initState();
+    // What a button or a study key asks for.
+    QCoro::Task<> _onPageAction(PageAction action);
     // The open-result handler: shows the delivered view of a video that opened, and says which
     // file could not be played when the open failed.
     void _onVideoInitialized(bool flag, std::unique_ptr<QWidget> view);
@@ -196,22 +147,22 @@ private:
     QWidget* safeAreaPlayerUI();
     QWidget* _buildSubView();
     void layoutChildren();
+    // Study modes (video_player_page_study.cpp): what the session changes, drawn.
+    void _followSession();
+    // Marks the row of the cue being played; playing on from cue to cue, the list follows it.
+    void _markPlayingCue(int row, bool playingOn);
+    void _showStudySettingsSheet();
 
     // The last open failed: the video area stands still instead of turning its indicator for
     // good. The next open that starts shows the indicator again.
     bool _openFailed = false;
     // The user has been told that the settings cannot be saved.
     bool _saveFailureShown = false;
-    CueRepeat _cueRepeat;
-    std::optional<CueStop> _cueStop;
+    StudySession* _session;
     QPointer<QWidget> _videoArea;
     QPointer<QWidget> _subView;
     std::array<toolkit::FlatButton*, 4> _buttons{};
-    // The cues of the open video's file, before the scale.
-    std::vector<Subtitle> _subtitlesAsFiled;
     QPointer<AlignBanner> _alignBanner;
-    // Raised to cancel the alignment running now; none while none runs.
-    std::shared_ptr<std::atomic_bool> _alignCancelled;
 };
 
 }  // namespace detail

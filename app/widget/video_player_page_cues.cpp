@@ -1,6 +1,5 @@
-// The player page's cue navigation and play records: the tap on a cue and its repeat, the study
-// keys' steps from cue to cue, "定位", the number dialog, the records sheet and the deletion of a
-// record.
+// The player page's cue navigation and play records: the tap on a cue, "定位", the number
+// dialog, the records sheet and the deletion of a record.
 #include <tessa/engine/unawaited.h>
 #include <toolkit/bottom_sheet.h>
 #include <toolkit/dialog.h>
@@ -11,7 +10,6 @@
 #include <QLineEdit>
 #include <algorithm>
 #include <exception>
-#include <iterator>
 #include <memory>
 
 #include "platform/clipboard.h"
@@ -80,6 +78,7 @@ QCoro::Task<> confirmDeletion(QPointer<VideoPlayerPageState> page, QPointer<tool
     if (current.isValid() && current.toString() == name)
         tessa::unawaited(ZelPreferenceDBManager::removeData(preference_keys::clickKey));
     tessa::unawaited(ZelPreferenceDBManager::removeData(QStringLiteral("click_key_") + name));
+    if (page) page->session().forget(name);
     // Unless it was closed meanwhile.
     if (dialog) dialog->close();
 }
@@ -88,19 +87,9 @@ QCoro::Task<> confirmDeletion(QPointer<VideoPlayerPageState> page, QPointer<tool
 
 // Cue rows ------------------------------------------------------------------------------
 
-QCoro::Task<> VideoPlayerPageState::_handleItemClick(Subtitle subtitle) {
-    const QPointer<VideoPlayerPageState> self = this;
-    // The current video's name, as the store has it.
-    const QVariant name = co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
-    if (!self) co_return;
-    // The cue is remembered for this video.
-    tessa::unawaited(ZelPreferenceDBManager::saveData(preference_keys::clickKeyFor(name), QVariant(subtitle.index)));
-    // The settings as they are at this tap; the repeat keeps them to its end.
-    const StudySettings settings = co_await StudySettings::load();
-    if (!self) co_return;
+void VideoPlayerPageState::_handleItemClick(Subtitle subtitle) {
     unfocus();
-    // Only the tap resumes the video; the repeat itself never does.
-    playVideo(std::move(subtitle), settings);
+    _session->tap(std::move(subtitle));
 }
 
 void VideoPlayerPageState::_onItemLongPress(const Subtitle& subtitle) {
@@ -108,60 +97,15 @@ void VideoPlayerPageState::_onItemLongPress(const Subtitle& subtitle) {
     toolkit::showTransientMessage(this, QStringLiteral("已复制到剪贴板: \n ") + subtitle.text);
 }
 
-void VideoPlayerPageState::playVideo(Subtitle subtitle, const StudySettings& settings) {
-    // The offset moves where the plays start, never the length they are given.
-    const auto seekTarget = [this](std::chrono::microseconds start) {
-        return offsetSeekTarget(start, subtitleOffset, VideoPlayerUtils::duration());
-    };
-    std::optional<std::chrono::microseconds> from;
-    if (subtitleOffset != std::chrono::milliseconds(0)) from = seekTarget(subtitle.startTime);
-    // The cue that Right plays next: the one after this in the list.
-    std::optional<std::chrono::microseconds> next;
-    const auto here = std::find_if(subtitles.begin(), subtitles.end(),
-                                   [&subtitle](const Subtitle& s) { return s.index == subtitle.index; });
-    if (here != subtitles.end() && std::next(here) != subtitles.end()) next = seekTarget(std::next(here)->startTime);
-    _cueRepeat.play(std::move(subtitle), settings, from, next);
-}
-
-QCoro::Task<std::optional<qint64>> VideoPlayerPageState::rememberedCue() {
-    // The name, as the store has it, then the cue remembered under it.
-    const QVariant name = co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
-    const QVariant stored = co_await ZelPreferenceDBManager::getData(preference_keys::clickKeyFor(name), qint64(0));
-    if (!stored.isValid()) co_return std::nullopt;
-    co_return stored.toLongLong();
-}
-
-QCoro::Task<> VideoPlayerPageState::_stepCue(int step) {
-    const QPointer<VideoPlayerPageState> self = this;
-    const std::optional<qint64> remembered = co_await rememberedCue();
-    if (!self || subtitles.empty()) co_return;
-    std::optional<std::size_t> current;
-    if (remembered) {
-        for (std::size_t position = 0; position < subtitles.size(); ++position) {
-            if (subtitles[position].index == *remembered) {
-                current = position;
-                break;
-            }
-        }
-    }
-    std::size_t target = 0;
-    if (!current) {
-        if (step <= 0) co_return;
-    } else {
-        if (step < 0 && *current == 0) co_return;
-        if (step > 0 && *current + 1 >= subtitles.size()) co_return;
-        target = std::size_t(std::ptrdiff_t(*current) + step);
-    }
-    if (auto* list = qobject_cast<CueListView*>(_myListView.data()))
-        list->scrollTo(list->cueModel()->index(int(target)), QAbstractItemView::EnsureVisible);
-    co_await _handleItemClick(subtitles[target]);
+void VideoPlayerPageState::playVideo(Subtitle subtitle) {
+    _session->play(std::move(subtitle));
 }
 
 // "定位" and the number dialog ---------------------------------------------------------------
 
 QCoro::Task<> VideoPlayerPageState::_onSearchAutoPressed() {
     const QPointer<VideoPlayerPageState> self = this;
-    const std::optional<qint64> remembered = co_await rememberedCue();
+    const std::optional<qint64> remembered = co_await _session->rememberedCue();
     if (!self) co_return;
     if (!remembered) {
         Console::writeLine(QStringLiteral("无记录"));
@@ -176,8 +120,9 @@ void VideoPlayerPageState::_jumpToItem(const QString& text) {
     if (text.isEmpty()) return;
     // The first cue whose number, written in decimal, is the text exactly; else the top.
     std::size_t position = 0;
-    for (std::size_t i = 0; i < subtitles.size(); ++i) {
-        if (QString::number(subtitles[i].index) == text) {
+    const std::vector<Subtitle>& cues = subtitles();
+    for (std::size_t i = 0; i < cues.size(); ++i) {
+        if (QString::number(cues[i].index) == text) {
             position = i;
             break;
         }

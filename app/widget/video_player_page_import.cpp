@@ -179,8 +179,12 @@ QCoro::Task<> VideoPlayerPageState::_changeVideo(std::optional<QString> given) {
     }
     Console::writeLine(QStringLiteral("视频路径 ") + path + QStringLiteral(" "));
     // The video plays from where it was picked while the copy runs.
-    if (self) self->_openFailed = false;
-    tessa::unawaited(VideoPlayerUtils::playVideo(path));
+    if (self) {
+        self->_openFailed = false;
+        self->_session->openFile(path);
+    } else {
+        tessa::unawaited(VideoPlayerUtils::playVideo(path));
+    }
     try {
         // Finding where to copy to is part of the copy: its failure is one too, so the
         // overlay is never left blocking the window.
@@ -190,8 +194,10 @@ QCoro::Task<> VideoPlayerPageState::_changeVideo(std::optional<QString> given) {
         Console::writeLine(QStringLiteral("文件已复制到: ") + target);
         const QString name = baseName(target);
         co_await updateVideoKey(name);
-        tessa::unawaited(ZelPreferenceDBManager::saveData(preference_keys::clickKey, name));
-        if (self) tessa::unawaited(self->_loadSubtitleOffset(name));
+        if (self)
+            self->_session->remember(name);
+        else
+            tessa::unawaited(ZelPreferenceDBManager::saveData(preference_keys::clickKey, name));
         if (self) self->build();
         EasyLoading::dismiss();
     } catch (...) {
@@ -229,7 +235,7 @@ QCoro::Task<> VideoPlayerPageState::_changeVideoSubtitle(QPointer<QWidget> conte
             throw;
         }
         if (self) {
-            self->_setSubtitles(std::move(cues));
+            self->_session->setCues(std::move(cues));
             self->build();
         }
         try {
@@ -249,6 +255,9 @@ QCoro::Task<> VideoPlayerPageState::dealStart() {
     QPointer<VideoPlayerPageState> self = this;
     const QVariant name = co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
     if (!self) co_return;
+    // Records are kept under that name until another lesson opens, whether its video is there
+    // or not.
+    _session->restore(name.isValid() ? std::optional<QString>(name.toString()) : std::nullopt);
     const std::vector<FileDataModel> videos = co_await findFilesInAppDocuments(videoExtension);
     if (!self) co_return;
     // The last listed match wins.
@@ -264,11 +273,9 @@ QCoro::Task<> VideoPlayerPageState::_openVideoByName(QString name, QString path,
     QPointer<VideoPlayerPageState> self = this;
     playerView = nullptr;
     _openFailed = false;
-    tessa::unawaited(VideoPlayerUtils::playVideo(path));
+    _session->open(name, path, remember);
     // The progress indicator shows until the controller reports the open.
     build();
-    if (remember) tessa::unawaited(ZelPreferenceDBManager::saveData(preference_keys::clickKey, name));
-    tessa::unawaited(_loadSubtitleOffset(name));
     const std::vector<FileDataModel> files = co_await findFilesInAppDocuments(subtitleExtension);
     if (!self) co_return;
     const std::optional<QString> subtitlePath = lastNamed(files, name);
@@ -285,7 +292,7 @@ QCoro::Task<> VideoPlayerPageState::_openVideoByName(QString name, QString path,
         throw;
     }
     if (!self) co_return;
-    _setSubtitles(std::move(cues));
+    _session->setCues(std::move(cues));
     build();
 }
 

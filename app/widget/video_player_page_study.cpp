@@ -1,110 +1,62 @@
-// The player page's study modes: the subtitle offset of each video, the stop at every cue, the
-// mark on the row of the cue being played, and the study settings sheet.
+// The player page's study modes, as the session has them: the cues and the row being played in
+// the list, the session's messages, the alignment's bar, and the study settings sheet.
 #include <tessa/engine/unawaited.h>
 #include <toolkit/bottom_sheet.h>
 #include <toolkit/navigator.h>
 
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <algorithm>
-#include <cstdlib>
 
-#include "player/video_player_utils.h"
 #include "widget/cue_list.h"
 #include "widget/study_settings_sheet.h"
 #include "widget/video_player_page.h"
-#include "zel_database/src/preference/preference_db.h"
 
 namespace app::detail {
 
 namespace {
 
-using std::chrono::milliseconds;
-
 // The study settings sheet's share of the window's height.
 constexpr double kStudySheetHeight = 0.45;
 
-// The base name the per-video keys are made with: what "click_key" holds, "null" for nothing
-// (as the remembered cue's key has it).
-QString videoBaseName(const QVariant& clickKeyValue) {
-    return clickKeyValue.isValid() ? clickKeyValue.toString() : QStringLiteral("null");
-}
-
 }  // namespace
 
-QString VideoPlayerPageState::subtitleOffsetText(milliseconds offset) {
-    // In tenths of a second, so the sign is that of the number shown.
-    const qint64 tenths = (std::abs(offset.count()) + 50) / 100 * (offset.count() < 0 ? -1 : 1);
-    const QString sign = tenths > 0 ? QStringLiteral("+") : tenths < 0 ? QStringLiteral("-") : QString();
-    return QStringLiteral("字幕偏移 ") + sign + QString::number(std::abs(tenths) / 10) + QLatin1Char('.') +
-           QString::number(std::abs(tenths) % 10) + QStringLiteral(" 秒");
+void VideoPlayerPageState::_followSession() {
+    // The rows show the new cues or times.
+    connect(_session, &StudySession::cuesChanged, this, [this] { build(); });
+    connect(_session, &StudySession::playingRowChanged, this, &VideoPlayerPageState::_markPlayingCue);
+    // A study key's step brings its row into view.
+    connect(_session, &StudySession::stepped, this, [this](int row) {
+        if (auto* list = qobject_cast<CueListView*>(_myListView.data()))
+            list->scrollTo(list->cueModel()->index(row), QAbstractItemView::EnsureVisible);
+    });
+    connect(_session, &StudySession::message, this,
+            [this](const QString& text) { toolkit::showTransientMessage(this, text); });
+    // The alignment talks through the bar above the buttons, without holding the window.
+    connect(_session, &StudySession::alignmentProgress, this, [this](double fraction) {
+        const QPointer<StudySession> session = _session;
+        _alignBanner->showProgress(fraction, [session] {
+            if (session) session->cancelAlignment();
+        });
+        layoutChildren();
+    });
+    connect(_session, &StudySession::alignmentOffered, this, [this](const QString& question) {
+        const QPointer<StudySession> session = _session;
+        _alignBanner->showQuestion(question,
+                                   [session] {
+                                       if (session) session->acceptAlignment();
+                                   },
+                                   {});
+        layoutChildren();
+    });
+    connect(_session, &StudySession::alignmentEnded, _alignBanner, &QWidget::hide);
 }
 
-QCoro::Task<> VideoPlayerPageState::_shiftSubtitles(std::optional<milliseconds> by) {
-    const QPointer<VideoPlayerPageState> self = this;
-    const QVariant name = co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
-    if (!self) co_return;
-    // A step keeps the scale; back in place is the file's own timing, scale and all.
-    SubtitleTiming timing{subtitleOffset, subtitleScale};
-    timing.offset = by ? std::clamp(timing.offset + *by, -kMaxSubtitleOffset, kMaxSubtitleOffset) : milliseconds(0);
-    tessa::unawaited(ZelPreferenceDBManager::saveData(study_setting_keys::subtitleOffsetFor(videoBaseName(name)),
-                                                      qint64(timing.offset.count())));
-    if (!by && timing.scale != 1.0) {
-        timing.scale = 1.0;
-        tessa::unawaited(ZelPreferenceDBManager::saveData(study_setting_keys::subtitleScaleFor(videoBaseName(name)),
-                                                          qint64(scaleToMillionths(1.0))));
-    }
-    toolkit::showTransientMessage(this, subtitleOffsetText(timing.offset));
-    _useSubtitleTiming(timing);
-}
-
-QCoro::Task<> VideoPlayerPageState::_loadSubtitleOffset(QString name) {
-    const QPointer<VideoPlayerPageState> self = this;
-    const QVariant stored =
-        co_await ZelPreferenceDBManager::getData(study_setting_keys::subtitleOffsetFor(name), qint64(0));
-    const QVariant storedScale = co_await ZelPreferenceDBManager::getData(study_setting_keys::subtitleScaleFor(name),
-                                                                          qint64(scaleToMillionths(1.0)));
-    if (!self) co_return;
-    const int max = int(kMaxSubtitleOffset.count());
-    const SubtitleTiming timing{milliseconds(StudySettings::valid(stored, 0, -max, max)),
-                                scaleFromMillionths(storedScale.toLongLong())};
-    if (timing == SubtitleTiming{subtitleOffset, subtitleScale}) co_return;
-    _useSubtitleTiming(timing);
-}
-
-void VideoPlayerPageState::_updateCueStop() {
-    if (!studySettings.stopAtEveryCue || _cueRepeat.cue() || subtitles.empty() || !VideoPlayerUtils::isInitialized() ||
-        VideoPlayerUtils::state() != VideoPlayerState::playing)
-        return;
-    const std::optional<CueStop> next = nextCueStop(subtitles, VideoPlayerUtils::position(), subtitleOffset, _cueStop);
-    if (next == _cueStop) return;
-    _cueStop = next;
-    tessa::unawaited(
-        VideoPlayerUtils::pauseAt(next ? std::optional<std::chrono::microseconds>(next->at) : std::nullopt));
-    _markPlayingCue();
-}
-
-void VideoPlayerPageState::_clearCueStop() {
-    if (!_cueStop) return;
-    _cueStop.reset();
-    tessa::unawaited(VideoPlayerUtils::pauseAt(std::nullopt));
-    _markPlayingCue();
-}
-
-void VideoPlayerPageState::_markPlayingCue() {
+void VideoPlayerPageState::_markPlayingCue(int row, bool playingOn) {
     auto* list = qobject_cast<CueListView*>(_myListView.data());
-    if (!list) return;
-    int row = -1;
-    if (const std::optional<Subtitle>& cue = _cueRepeat.cue()) {
-        const auto found = std::find(subtitles.begin(), subtitles.end(), *cue);
-        if (found != subtitles.end()) row = int(found - subtitles.begin());
-    } else if (_cueStop && _cueStop->row < subtitles.size()) {
-        row = int(_cueStop->row);
-    }
-    if (row == list->playingRow()) return;
+    if (!list || row == list->playingRow()) return;
     list->setPlayingRow(row);
     // Playing on from cue to cue, the list follows, but only once the row has left the view.
-    if (row >= 0 && !_cueRepeat.cue() && studySettings.stopAtEveryCue) {
+    if (playingOn) {
         const QModelIndex index = list->cueModel()->index(row);
         if (!list->viewport()->rect().contains(list->visualRect(index)))
             list->scrollTo(index, QAbstractItemView::PositionAtTop);
@@ -112,26 +64,17 @@ void VideoPlayerPageState::_markPlayingCue() {
 }
 
 void VideoPlayerPageState::_showStudySettingsSheet() {
-    const QPointer<VideoPlayerPageState> self = this;
+    const QPointer<StudySession> session = _session;
     toolkit::BottomSheetOptions options;
-    auto* sheet = new StudySettingsSheet(studySettings, [self](const StudySettings& settings) {
-        if (self) self->_applyStudySettings(settings);
+    auto* sheet = new StudySettingsSheet(_session->settings(), [session](const StudySettings& settings) {
+        if (session) session->applySettings(settings);
     });
-    sheet->setOnAlign([self] {
-        if (self) tessa::unawaited(self->_alignSubtitles());
+    sheet->setOnAlign([session] {
+        if (session) tessa::unawaited(session->align());
     });
     options.content = sheet;
     options.heightFactor = kStudySheetHeight;
     toolkit::showModalBottomSheet(this, options);
-}
-
-void VideoPlayerPageState::_applyStudySettings(const StudySettings& settings) {
-    studySettings = settings;
-    tessa::unawaited(settings.save());
-    if (settings.stopAtEveryCue)
-        _updateCueStop();
-    else
-        _clearCueStop();
 }
 
 void VideoPlayerPageState::contextMenuEvent(QContextMenuEvent* event) {

@@ -98,13 +98,11 @@ int main(int argc, char** argv) {
         std::vector<app::Subtitle> cues = app::parseSrt(file);
         QElapsedTimer clock;
         clock.start();
-        page->subtitles = std::move(cues);
-        page->build();
+        page->session().setCues(std::move(cues));
         window.repaint();
         std::printf("first cue list of the process (2000 cues, fonts loaded on first use): %.2f ms\n",
                     clock.nsecsElapsed() / 1e6);
-        page->subtitles.clear();
-        page->build();
+        page->session().setCues({});
         window.repaint();
     }
 
@@ -115,8 +113,8 @@ int main(int argc, char** argv) {
         std::vector<app::Subtitle> cues = app::parseSrt(file);
         QElapsedTimer clock;
         clock.start();
-        page->subtitles = std::move(cues);
-        page->build();
+        // The page draws the session's new cues at once.
+        page->session().setCues(std::move(cues));
         const double buildMs = clock.nsecsElapsed() / 1e6;
         window.repaint();
         const double ms = clock.nsecsElapsed() / 1e6;
@@ -129,7 +127,7 @@ int main(int argc, char** argv) {
         if (count == 100000) {
             // Scrolling: frames painted at once, first in steps of a third of a row (as a wheel
             // or a drag scrolls), then in jumps of many rows (every row on screen is new).
-            auto* list = qobject_cast<app::CueListView*>(page->_myListView.data());
+            auto* list = window.findChild<app::CueListView*>();
             for (const auto& [name, step] :
                  {std::pair{"steps of 40 px", 40.0}, std::pair{"jumps of 4000 px", 4000.0}}) {
                 std::vector<double> frames;
@@ -146,8 +144,7 @@ int main(int argc, char** argv) {
                     name, percentile(frames, 0.5), percentile(frames, 0.9), percentile(frames, 0.99));
             }
         }
-        page->subtitles.clear();
-        page->build();
+        page->session().setCues({});
         window.repaint();
     }
 

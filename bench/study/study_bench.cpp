@@ -191,8 +191,7 @@ int main(int argc, char* argv[]) {
         cues.emplace_back(i + 1, start, start + kCueLength, QStringLiteral("cue %1").arg(i + 1));
         startFrames.push_back(frame);
     }
-    page->subtitles = cues;
-    page->build();
+    page->session().setCues(cues);
 
     PaintLog log;
     tessa::unawaited(VideoPlayerUtils::playVideo(path));
@@ -242,7 +241,7 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < kCues; ++i) {
         const std::size_t firstCall = calls.size();
         const double tap = now();
-        tessa::unawaited(page->_handleItemClick(cues[i]));
+        page->session().tap(cues[i]);
         const auto pauseCall = [&]() -> const EngineCall* {
             for (std::size_t c = firstCall; c < calls.size(); ++c)
                 if (calls[c].method == QLatin1String("pause")) return &calls[c];

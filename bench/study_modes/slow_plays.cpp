@@ -52,14 +52,12 @@ Play tap(PageRig& rig, const Subtitle& cue, int speedPercent, double fps) {
     app::StudySettings settings;
     settings.playsPerTap = 1;
     settings.speedPercent = speedPercent;
-    // A tap reads the settings from the store.
-    PageRig::finish(settings.save(), 5000);
-    page->studySettings = settings;
+    page->session().applySettings(settings);
 
     Play play;
     play.speedPercent = speedPercent;
     const std::size_t calls = rig.calls().size(), paints = rig.paints().size();
-    tessa::unawaited(page->_handleItemClick(cue));
+    page->session().tap(cue);
     const double playMs = kCueSeconds * 1000.0 * 100 / speedPercent;
     play.paused = bench::waitUntil(
         [&] {
@@ -140,8 +138,7 @@ int slowPlays(PageRig& rig, double fps) {
     const microseconds start(qint64(std::ceil(kStartFrame * 1e6 / fps)));
     const Subtitle cue(1, start, start + std::chrono::seconds(kCueSeconds), QStringLiteral("a long cue"));
     auto* page = rig.page();
-    page->subtitles = {cue};
-    page->build();
+    page->session().setCues({cue});
 
     std::printf(
         "== slow plays: a %d-s cue (frames %d-%d) tapped with one play per tap, at normal speed and at "

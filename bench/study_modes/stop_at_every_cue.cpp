@@ -21,7 +21,6 @@ namespace study_modes {
 namespace {
 
 namespace contract = tessa::channels::video_engine;
-using app::PageAction;
 using app::Subtitle;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
@@ -75,7 +74,7 @@ std::vector<Stop> playThrough(PageRig& rig, const std::vector<Subtitle>& cues, d
     auto* page = rig.page();
     app::StudySettings settings;
     settings.stopAtEveryCue = pauser == Pauser::engineStop;
-    page->_applyStudySettings(settings);
+    page->session().applySettings(settings);
     PageRig::finish(app::VideoPlayerUtils::seekTo(kPlayFrom), 10000);
     rig.waitUntilStill(kStillMs, 5000);
 
@@ -86,10 +85,10 @@ std::vector<Stop> playThrough(PageRig& rig, const std::vector<Subtitle>& cues, d
         stop.frame = firstFrameAtOrAfter(stop.at, fps);
         const int pauses = rig.pausesSeen();
         const std::size_t firstCall = rig.calls().size(), firstPaint = rig.paints().size();
-        tessa::unawaited(page->_onPageAction(PageAction::playPause));
+        tessa::unawaited(app::VideoPlayerUtils::playerHandle(app::VideoPlayerUtils::url()));  // as Space
         if (pauser == Pauser::positionReports) {
             bench::waitUntil([&] { return rig.value().playing && rig.value().position >= stop.at; }, 15000);
-            tessa::unawaited(page->_onPageAction(PageAction::playPause));
+            tessa::unawaited(app::VideoPlayerUtils::playerHandle(app::VideoPlayerUtils::url()));  // as Space
         }
         stop.paused = bench::waitUntil([&] { return rig.pausesSeen() > pauses; }, 15000);
         rig.waitUntilStill(kStillMs, 5000);
@@ -163,8 +162,7 @@ void printSummary(const char* who, const Summary& s, int count, double fps) {
 int stopAtEveryCue(PageRig& rig, double fps) {
     const std::vector<Subtitle> cues = makeCues();
     auto* page = rig.page();
-    page->subtitles = cues;
-    page->build();
+    page->session().setCues(cues);
 
     const std::vector<Stop> engine = playThrough(rig, cues, fps, Pauser::engineStop);
     const std::vector<Stop> reports = playThrough(rig, cues, fps, Pauser::positionReports);

@@ -5,12 +5,13 @@
 #include <tessa/engine/unawaited.h>
 
 #include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QMenu>
 
 #include "align/subtitle_fit.h"
 #include "cue_fixture.h"
 #include "study/subtitle_alignment.h"
 #include "widget/align_banner.h"
-#include "widget/page_action.h"
 #include "widget/study_settings_sheet.h"
 #include "zel_loading/src/easy_loading.h"
 
@@ -18,7 +19,6 @@ namespace cue_testing {
 namespace {
 
 using app::AlignmentOffer;
-using app::PageAction;
 using app::SubtitleTiming;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
@@ -137,8 +137,7 @@ protected:
                 }
                 answer(result);
             });
-        await(ZelPreferenceDBManager::saveData(QStringLiteral("click_key"), QStringLiteral("lesson")));
-        openVideo(kVideo);
+        openLesson(QStringLiteral("lesson"), kVideo);
     }
     void TearDown() override {
         tessa::ChannelRegistry::instance().setHandler(speech::kName, nullptr);
@@ -151,8 +150,8 @@ protected:
                 QVariantMap{{QString(speech::key::kActivity), activity}, {QString(speech::key::kFromCache), false}});
         };
     }
-    void act(PageAction action) { tessa::unawaited(page->_onPageAction(action)); }
-    app::AlignBanner* banner() const { return page->alignBanner(); }
+    void align() { tessa::unawaited(session->align()); }
+    app::AlignBanner* banner() const { return window->findChild<app::AlignBanner*>(); }
     bool asked() const { return banner()->isVisible() && banner()->applyButton()->isVisible(); }
     QVariant stored(const QString& key) { return await(ZelPreferenceDBManager::getData(key, qint64(0))); }
 
@@ -161,54 +160,52 @@ protected:
 
 TEST_F(Alignment, ALateFileIsOfferedAndAppliedAsTheVideosOffset) {
     const std::vector<Subtitle> cues = lessonCues();
-    page->_setSubtitles(cues);
-    page->build();
+    session->setCues(cues);
     // The file's cues come 1.24 s after the speech.
     answerWith(speechFor(cues, milliseconds(-1240), 1.0));
-    act(PageAction::alignSubtitles);
+    align();
     ASSERT_TRUE(runUntil([&] { return asked(); }));
     EXPECT_EQ(banner()->text(), QStringLiteral("字幕晚了 1.24 秒，调整？"));
     EXPECT_EQ(calls, QStringList{QStringLiteral("analyse ") + kVideo});
     // Nothing changes before the answer.
-    EXPECT_EQ(page->subtitleOffset, 0ms);
+    EXPECT_EQ(session->timing().offset, 0ms);
     EXPECT_FALSE(stored(keys::subtitleOffsetFor(QStringLiteral("lesson"))).isValid());
 
     banner()->applyButton()->click();
     EXPECT_FALSE(banner()->isVisible());
     ASSERT_TRUE(runUntil([&] { return stored(keys::subtitleOffsetFor(QStringLiteral("lesson"))).isValid(); }));
     EXPECT_NEAR(double(stored(keys::subtitleOffsetFor(QStringLiteral("lesson"))).toLongLong()), -1240, 20);
-    EXPECT_NEAR(double(page->subtitleOffset.count()), -1240, 20);
-    EXPECT_EQ(page->subtitleScale, 1.0);
+    EXPECT_NEAR(double(session->timing().offset.count()), -1240, 20);
+    EXPECT_EQ(session->timing().scale, 1.0);
     EXPECT_EQ(message(), QStringLiteral("字幕偏移 -1.2 秒"));
 
     // Asked again, the file is in step now.
-    act(PageAction::alignSubtitles);
+    align();
     ASSERT_TRUE(runUntil([&] { return message() == QStringLiteral("字幕已对齐"); }));
     EXPECT_FALSE(banner()->isVisible());
 }
 
 TEST_F(Alignment, AFileTimedForAnotherFrameRateGetsItsScale) {
     const std::vector<Subtitle> cues = lessonCues(40);
-    page->_setSubtitles(cues);
-    page->build();
+    session->setCues(cues);
     answerWith(speechFor(cues, milliseconds(600), 25.0 / 24.0));
-    act(PageAction::alignSubtitles);
+    align();
     ASSERT_TRUE(runUntil([&] { return asked(); }));
     EXPECT_TRUE(banner()->text().startsWith(QStringLiteral("字幕时间按 25/24 伸缩，推后 0.")))
         << banner()->text().toStdString();
     banner()->applyButton()->click();
-    ASSERT_TRUE(runUntil([&] { return page->subtitleScale != 1.0; }));
-    EXPECT_NEAR(page->subtitleScale, 25.0 / 24.0, 1e-6);
+    ASSERT_TRUE(runUntil([&] { return session->timing().scale != 1.0; }));
+    EXPECT_NEAR(session->timing().scale, 25.0 / 24.0, 1e-6);
     EXPECT_EQ(stored(keys::subtitleScaleFor(QStringLiteral("lesson"))).toLongLong(),
               app::scaleToMillionths(25.0 / 24.0));
     // The rows hold the file's times scaled; the file's own stay as they were for the next fit.
-    EXPECT_EQ(page->subtitles.at(10).startTime, app::scaledCues(cues, 25.0 / 24.0).at(10).startTime);
-    EXPECT_NE(page->subtitles.at(10).startTime, cues.at(10).startTime);
+    EXPECT_EQ(session->cues().at(10).startTime, app::scaledCues(cues, 25.0 / 24.0).at(10).startTime);
+    EXPECT_NE(session->cues().at(10).startTime, cues.at(10).startTime);
 
     // Back in place (\) is the file's own timing, scale and all.
-    act(PageAction::subtitlesInPlace);
-    ASSERT_TRUE(runUntil([&] { return page->subtitleScale == 1.0; }));
-    EXPECT_EQ(page->subtitles, cues);
+    session->shift(std::nullopt);
+    ASSERT_TRUE(runUntil([&] { return session->timing().scale == 1.0; }));
+    EXPECT_EQ(session->cues(), cues);
     ASSERT_TRUE(runUntil([&] {
         return stored(keys::subtitleScaleFor(QStringLiteral("lesson"))).toLongLong() == app::scaleToMillionths(1.0);
     }));
@@ -216,15 +213,15 @@ TEST_F(Alignment, AFileTimedForAnotherFrameRateGetsItsScale) {
 
 TEST_F(Alignment, KeepChangesNothing) {
     const std::vector<Subtitle> cues = lessonCues();
-    page->_setSubtitles(cues);
+    session->setCues(cues);
     answerWith(speechFor(cues, milliseconds(2500), 1.0));
-    act(PageAction::alignSubtitles);
+    align();
     ASSERT_TRUE(runUntil([&] { return asked(); }));
     EXPECT_EQ(banner()->text(), QStringLiteral("字幕早了 2.50 秒，调整？"));
     banner()->keepButton()->click();
     drainEvents();
     EXPECT_FALSE(banner()->isVisible());
-    EXPECT_EQ(page->subtitleOffset, 0ms);
+    EXPECT_EQ(session->timing().offset, 0ms);
     EXPECT_FALSE(stored(keys::subtitleOffsetFor(QStringLiteral("lesson"))).isValid());
 }
 
@@ -244,7 +241,7 @@ class Refusal : public Alignment, public ::testing::WithParamInterface<RefusalCa
 TEST_P(Refusal, SaysWhyAndChangesNothing) {
     const RefusalCase& c = GetParam();
     const std::vector<Subtitle> cues = lessonCues(c.cues);
-    page->_setSubtitles(cues);
+    session->setCues(cues);
     if (*c.error) {
         answer = [code = QString::fromLatin1(c.error)](const tessa::MethodResult& result) {
             result.error(code, QStringLiteral("scripted"));
@@ -252,12 +249,12 @@ TEST_P(Refusal, SaysWhyAndChangesNothing) {
     } else {
         answerWith(c.speech ? speechFor(cues, 0ms, 1.0) : QByteArray(60'000, '\0'));
     }
-    act(PageAction::alignSubtitles);
+    align();
     ASSERT_TRUE(runUntil([&] { return message() == QString::fromUtf8(c.message); })) << message().toStdString();
     EXPECT_FALSE(banner()->isVisible());
     EXPECT_EQ(!calls.isEmpty(), c.asksTheHost);
-    EXPECT_EQ(page->subtitleOffset, 0ms);
-    EXPECT_EQ(page->subtitleScale, 1.0);
+    EXPECT_EQ(session->timing().offset, 0ms);
+    EXPECT_EQ(session->timing().scale, 1.0);
     EXPECT_FALSE(stored(keys::subtitleOffsetFor(QStringLiteral("lesson"))).isValid());
     EXPECT_FALSE(stored(keys::subtitleScaleFor(QStringLiteral("lesson"))).isValid());
 }
@@ -273,9 +270,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Alignment, TheProgressShowsAndCancelLeavesEverythingAsItWas) {
     const std::vector<Subtitle> cues = lessonCues();
-    page->_setSubtitles(cues);
+    session->setCues(cues);
     hold = true;
-    act(PageAction::alignSubtitles);
+    align();
     ASSERT_TRUE(runUntil([&] { return held.has_value(); }));
     EXPECT_TRUE(banner()->isVisible());
     EXPECT_EQ(banner()->text(), QStringLiteral("正在对齐字幕… 0%"));
@@ -293,7 +290,7 @@ TEST_F(Alignment, TheProgressShowsAndCancelLeavesEverythingAsItWas) {
     // and the progress stays.
     EXPECT_FALSE(app::EasyLoading::instance()._container);
     engineLog.clear();
-    tessa::unawaited(page->_handleItemClick(cues[3]));
+    session->tap(cues[3]);
     ASSERT_TRUE(runUntil([&] { return count(QStringLiteral("seek ")) > 0; }));
     EXPECT_TRUE(banner()->isVisible());
     EXPECT_EQ(banner()->text(), QStringLiteral("正在对齐字幕… 37%"));
@@ -303,19 +300,27 @@ TEST_F(Alignment, TheProgressShowsAndCancelLeavesEverythingAsItWas) {
     drainEvents();
     EXPECT_FALSE(banner()->isVisible());
     EXPECT_EQ(message(), QString());
-    EXPECT_EQ(page->subtitleOffset, 0ms);
+    EXPECT_EQ(session->timing().offset, 0ms);
     EXPECT_FALSE(stored(keys::subtitleOffsetFor(QStringLiteral("lesson"))).isValid());
     // A new alignment can start.
     hold = false;
     answerWith(speechFor(cues, milliseconds(-1240), 1.0));
-    act(PageAction::alignSubtitles);
+    align();
     ASSERT_TRUE(runUntil([&] { return asked(); }));
 }
 
 TEST_F(Alignment, TheStudySettingsOfferIt) {
-    page->_setSubtitles(lessonCues());
+    session->setCues(lessonCues());
     answerWith(speechFor(lessonCues(), milliseconds(-1240), 1.0));
-    act(PageAction::studySettings);
+    // "学习设置…" in the video area's menu.
+    QWidget* area = page->videoArea();
+    const QPoint at = area->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, area->mapToGlobal(at));
+    QApplication::sendEvent(area, &event);
+    auto* menu = page->findChild<QMenu*>(QStringLiteral("videoAreaMenu"));
+    ASSERT_NE(menu, nullptr);
+    menu->actions().front()->trigger();
+    menu->close();
     ASSERT_TRUE(runUntil([&] { return window->findChild<app::StudySettingsSheet*>() != nullptr; }));
     window->findChild<app::StudySettingsSheet*>()->alignButton()->click();
     // The sheet makes way for the bar.

@@ -1,7 +1,7 @@
 #pragma once
 
-// The page in a navigator window, with a scripted video engine, the real store plug-in on a
-// file of its own, scripted files and documents folder, and the console and clipboard caught.
+// The page in a navigator window, and the study session it draws, with a scripted video engine, the real store plug-in
+// on a file of its own, scripted files and documents folder, and the console and clipboard caught.
 #include <gtest/gtest.h>
 #include <tessa/channels/key_value_store.h>
 #include <tessa/channels/video_engine.h>
@@ -21,10 +21,12 @@
 #include "platform/documents_directory.h"
 #include "platform/file_system.h"
 #include "player/video_player_utils.h"
+#include "study/study_session.h"
 #include "study/study_settings.h"
 #include "support/event_loop.h"
 #include "support/task_runner.h"
 #include "support/transient_message.h"
+#include "widget/cue_list.h"
 #include "widget/video_player_page.h"
 #include "zel_database/src/preference/preference_db.h"
 
@@ -82,6 +84,8 @@ protected:
     bool documentsFail = false;
     std::unique_ptr<toolkit::Navigator> window;
     VideoPlayerPageState* page = nullptr;
+    // The open lesson, which the page draws: what a user does to it goes here.
+    app::StudySession* session = nullptr;
 
     // While set, every seek waits (in order of arrival) for releaseHeldSeek().
     bool holdAllSeeks = false;
@@ -136,7 +140,7 @@ protected:
                 if (call.method == QLatin1String("seekTo"))
                     engineLog << QStringLiteral("seek %1 @%2")
                                      .arg(args.value(QStringLiteral("position")).toLongLong())
-                                     .arg(page ? page->cueRepeat().playsDone() : -1);
+                                     .arg(session ? session->cueRepeat().playsDone() : -1);
                 else if (call.method == QLatin1String("pause") || call.method == QLatin1String("play"))
                     engineLog << call.method;
                 if (call.method == QLatin1String("seekTo") && holdAllSeeks) {
@@ -151,6 +155,8 @@ protected:
         window->show();
         page = window->findChild<VideoPlayerPageState*>();
         ASSERT_NE(page, nullptr);
+        session = window->findChild<app::StudySession*>();
+        ASSERT_NE(session, nullptr);
         // The restore at start finds nothing to restore; what it writes is not this test's.
         ASSERT_TRUE(runUntil([&] { return console.contains(QStringLiteral("老哥没点击过")); }));
         console.clear();
@@ -159,6 +165,7 @@ protected:
     void TearDown() override {
         window.reset();
         page = nullptr;
+        session = nullptr;
         drainEvents();
         VideoPlayerUtils::dispose();
         drainEvents();
@@ -175,6 +182,21 @@ protected:
         engineLog.clear();
         return engine.lastId();
     }
+
+    // Opens the lesson `name` through the session, as the records sheet does, and waits until its
+    // video plays.
+    void openLesson(const QString& name, const QString& path = QStringLiteral("/docs/lesson.MP4")) {
+        engine.durationForNewPlayers = 600'000'000;
+        session->open(name, path, true);
+        ASSERT_TRUE(runUntil([&] {
+            return VideoPlayerUtils::url() == path && VideoPlayerUtils::state() == app::VideoPlayerState::playing;
+        }));
+        drainEvents();
+        engineLog.clear();
+    }
+
+    // The page's cue list, as the window shows it (none while there are no cues).
+    app::CueListView* cueList() const { return window->findChild<app::CueListView*>(); }
 
     int count(const QString& prefix) const {
         int n = 0;

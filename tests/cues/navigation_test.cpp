@@ -29,10 +29,9 @@ protected:
     void showCues() {
         std::vector<Subtitle> cues;
         for (int i = 0; i < 30; ++i) cues.emplace_back(i == 6 ? 5 : i + 1, 0us, 0us, QStringLiteral("line %1").arg(i));
-        page->subtitles = cues;
-        page->build();
+        session->setCues(cues);
         ASSERT_TRUE(page->listScroller.hasClients());
-        list = page->_myListView;
+        list = cueList();
         // The list's extent settles once the page is laid out.
         int extent = -1;
         ASSERT_TRUE(runUntil([&] {
@@ -110,7 +109,7 @@ TEST_F(Navigation, JumpWithoutCuesMovesNothing) {
 
 struct LocateCase {
     const char* name;
-    QString clickKey;  // empty: nothing stored under "click_key"
+    QString clickKey;  // the lesson's name; empty: none
     QString recordKey;
     qint64 recorded;
     QStringList console;
@@ -122,10 +121,13 @@ class Locate : public Navigation, public ::testing::WithParamInterface<LocateCas
 TEST_P(Locate, JumpsToTheRememberedCueOrSaysThereIsNone) {
     const LocateCase c = GetParam();
     showCues();
-    if (!c.clickKey.isEmpty()) await(ZelPreferenceDBManager::saveData(QStringLiteral("click_key"), c.clickKey));
+    // The lesson named at the last run, as the restore at start hands it over.
+    if (!c.clickKey.isEmpty()) session->restore(c.clickKey);
     if (!c.recordKey.isEmpty()) await(ZelPreferenceDBManager::saveData(c.recordKey, c.recorded));
     page->listScroller.jumpTo(240);
-    testing_support::finish(page->_onSearchAutoPressed());
+    page->button(1)->click();  // "定位"
+    ASSERT_TRUE(runUntil([&] { return !console.isEmpty(); }));
+    drainEvents();
     EXPECT_EQ(console, c.console);
     EXPECT_EQ(offset(), c.offset);
     EXPECT_EQ(count(QStringLiteral("seek")), 0);  // nothing plays
@@ -143,9 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Navigation, LocateAfterATapBringsThatCueToTheTop) {
     openVideo();
     showCues();
-    tessa::unawaited(page->_handleItemClick(page->subtitles[20]));
+    session->tap(session->cues()[20]);
     ASSERT_TRUE(runUntil([&] { return count(QStringLiteral("seek")) == 1; }));
-    testing_support::finish(page->_onSearchAutoPressed());
+    page->button(1)->click();  // "定位"
+    ASSERT_TRUE(runUntil([&] { return !console.isEmpty(); }));
     EXPECT_EQ(console, QStringList{"21"});
     EXPECT_EQ(offset(), 20 * 120);
 }
@@ -166,7 +169,7 @@ TEST_P(NumberDialog, ConfirmsAndJumps) {
     const DialogCase c = GetParam();
     showCues();
     activate();
-    page->_showDialog();
+    page->button(0)->click();  // "搜索"
     toolkit::Route* dialog = topRoute();
     ASSERT_NE(dialog, nullptr);
     QLineEdit* input = dialogInput();
@@ -199,7 +202,7 @@ TEST_F(Navigation, TheDialogKeepsItsTextAndCancelKeepsTheList) {
     showCues();
     activate();
     page->listScroller.jumpTo(360);
-    page->_showDialog();
+    page->button(0)->click();  // "搜索"
     typeText(dialogInput(), QStringLiteral("72"));
     sendKey(dialogInput(), Qt::Key_Backspace);
     EXPECT_FALSE(page->inputIsEmpty);
@@ -210,7 +213,7 @@ TEST_F(Navigation, TheDialogKeepsItsTextAndCancelKeepsTheList) {
     EXPECT_TRUE(console.isEmpty());
     EXPECT_EQ(offset(), 360);
     // Reopened, it shows the text typed last; Escape closes it like "取消".
-    page->_showDialog();
+    page->button(0)->click();  // "搜索"
     ASSERT_NE(dialogInput(), nullptr);
     EXPECT_EQ(dialogInput()->text(), QStringLiteral("7"));
     toolkit::Route* second = topRoute();
@@ -225,7 +228,7 @@ TEST_F(Navigation, TheDialogKeepsItsTextAndCancelKeepsTheList) {
 // never take the focus.
 TEST_F(Navigation, TabStaysInsideTheDialog) {
     activate();
-    page->_showDialog();
+    page->button(0)->click();  // "搜索"
     toolkit::Route* dialog = topRoute();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(runUntil([&] { return QApplication::focusWidget() != nullptr; }));

@@ -106,7 +106,7 @@ TEST_F(Records, ATapClosesTheSheetAndOpensTheRecord) {
     ASSERT_TRUE(runUntil([&] { return VideoPlayerUtils::url() == QStringLiteral("/docs/other.MP4"); }));
     EXPECT_EQ(await(ZelPreferenceDBManager::getData(QStringLiteral("click_key"), QString())).toString(),
               QStringLiteral("other"));
-    EXPECT_EQ(page->cueRepeat().playsDone(), 0);
+    EXPECT_EQ(session->cueRepeat().playsDone(), 0);
 }
 
 // A row whose video is gone (deleted from this very sheet, which still lists it) is not opened:
@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Deleting the video that plays leaves the video and the cues alone.
 TEST_F(Records, DeletingTheCurrentVideoKeepsItPlaying) {
     const qint64 id = openVideo();
-    page->subtitles = {Subtitle(1, 0us, 1s, QStringLiteral("one"))};
+    session->setCues({Subtitle(1, 0us, 1s, QStringLiteral("one"))});
     files->files = {"/docs/lesson.MP4"};
     page->_showAlertDialog(page, QStringLiteral("lesson"));
     QPointer<toolkit::Route> dialog = topRoute();
@@ -268,7 +268,7 @@ TEST_F(Records, DeletingTheCurrentVideoKeepsItPlaying) {
     ASSERT_TRUE(runUntil([&] { return dialog.isNull() || dialog->isClosing(); }));
     EXPECT_TRUE(engine.player(id).playing);
     EXPECT_EQ(VideoPlayerUtils::url(), QStringLiteral("/docs/lesson.MP4"));
-    EXPECT_EQ(page->subtitles.size(), 1u);
+    EXPECT_EQ(session->cues().size(), 1u);
     EXPECT_EQ(console.last(), QStringLiteral("文件不存在: /docs/lesson.srt"));
 }
 

@@ -21,7 +21,7 @@ QString seekLine(std::chrono::microseconds at, int count) {
 
 class Repeat : public CueTest {
 protected:
-    void tap(const Subtitle& subtitle) { tessa::unawaited(page->_handleItemClick(subtitle)); }
+    void tap(const Subtitle& subtitle) { session->tap(subtitle); }
     bool paused() const { return engineLog.contains(QStringLiteral("pause")); }
     bool waitForPause(int timeoutMs = 10'000) {
         return runUntil([&] { return paused(); }, timeoutMs);
@@ -38,7 +38,7 @@ TEST_F(Repeat, ThreeSeeksAtCountsZeroOneTwoThenAPause) {
     const qint64 elapsed = clock.elapsed();
 
     EXPECT_EQ(engineLog, (QStringList{seekLine(2s, 0), seekLine(2s, 1), seekLine(2s, 2), QStringLiteral("pause")}));
-    EXPECT_EQ(page->cueRepeat().playsDone(), 3);
+    EXPECT_EQ(session->cueRepeat().playsDone(), 3);
     EXPECT_FALSE(engine.player(id).playing);
     EXPECT_EQ(VideoPlayerUtils::state(), app::VideoPlayerState::paused);
     // Three waits of 400 ms lie between the tap and the pause; timers never run early.
@@ -61,9 +61,8 @@ TEST_F(Repeat, ATapOnAPausedVideoSeeksBeforeItPlays) {
     EXPECT_FALSE(engine.player(id).playing);
 }
 
-TEST_F(Repeat, TheCueRecordKeyFollowsTheStoredName) {
-    openVideo();
-    await(ZelPreferenceDBManager::saveData(QStringLiteral("click_key"), QStringLiteral("lesson")));
+TEST_F(Repeat, TheCueRecordKeyFollowsTheOpenLesson) {
+    openLesson(QStringLiteral("lesson"));
     tap(cue(12, 0us, 0us));
     ASSERT_TRUE(waitForPause());
     EXPECT_EQ(await(ZelPreferenceDBManager::getData(QStringLiteral("click_key_lesson"), qint64(0))).toLongLong(), 12);
@@ -82,7 +81,7 @@ TEST_F(Repeat, ASecondTapTakesOver) {
     drainEvents();
     EXPECT_EQ(engineLog, (QStringList{seekLine(10s, 0), seekLine(20s, 0), seekLine(20s, 1), seekLine(20s, 2),
                                       QStringLiteral("pause")}));
-    EXPECT_EQ(page->cueRepeat().playsDone(), 3);
+    EXPECT_EQ(session->cueRepeat().playsDone(), 3);
 }
 
 TEST_F(Repeat, TwoTapsWithinMillisecondsLeaveOnlyTheLastRepeat) {
@@ -156,7 +155,7 @@ TEST_F(Repeat, AUserPauseDuringTheRepeatIsKept) {
     ASSERT_TRUE(runUntil([&] { return count(QStringLiteral("seek")) == 1; }));
     testing_support::finish(VideoPlayerUtils::pauseVideo());
     ASSERT_FALSE(engine.player(id).playing);
-    ASSERT_TRUE(runUntil([&] { return page->cueRepeat().playsDone() == 3; }, 10'000));
+    ASSERT_TRUE(runUntil([&] { return session->cueRepeat().playsDone() == 3; }, 10'000));
     drainEvents();
     EXPECT_EQ(count(QStringLiteral("seek 3000000")), 3);
     EXPECT_EQ(count(QStringLiteral("play")), 0);
@@ -168,13 +167,13 @@ TEST_F(Repeat, AUserPauseDuringTheRepeatIsKept) {
 TEST_F(Repeat, ItPlaysTheTappedCueUntilThePause) {
     openVideo();
     const Subtitle subtitle = cue(6, 4s, 4'100'000us);
-    EXPECT_FALSE(page->cueRepeat().cue().has_value());
+    EXPECT_FALSE(session->cueRepeat().cue().has_value());
     tap(subtitle);
     ASSERT_TRUE(runUntil([&] { return count(QStringLiteral("seek")) == 1; }));
-    EXPECT_EQ(page->cueRepeat().cue(), subtitle);
+    EXPECT_EQ(session->cueRepeat().cue(), subtitle);
     ASSERT_TRUE(waitForPause());
-    EXPECT_FALSE(page->cueRepeat().cue().has_value());
-    EXPECT_EQ(page->cueRepeat().playsDone(), 3);
+    EXPECT_FALSE(session->cueRepeat().cue().has_value());
+    EXPECT_EQ(session->cueRepeat().playsDone(), 3);
 }
 
 struct StopCase {
@@ -214,7 +213,7 @@ TEST_F(Repeat, ATapWhileAVideoOpensReportsNoPlaying) {
     auto opening = testing_support::start(VideoPlayerUtils::playVideo(QStringLiteral("/docs/slow.MP4")));
     drainEvents();
     tap(cue(5, 1s, 1s));
-    ASSERT_TRUE(runUntil([&] { return page->cueRepeat().playsDone() == 3; }, 10'000));
+    ASSERT_TRUE(runUntil([&] { return session->cueRepeat().playsDone() == 3; }, 10'000));
     drainEvents();
     EXPECT_TRUE(states.empty());
     EXPECT_EQ(count(QStringLiteral("play")), 0);

@@ -1,5 +1,6 @@
-// The study modes on the page: the settings as the store gives them, the subtitle offset keys,
-// the stop at every cue and the mark on the row of the cue being played.
+// The study modes of the session, and the page's list that shows them: the settings as the store
+// gives them, the subtitle offset, the stop at every cue and the mark on the row of the cue being
+// played.
 #include <tessa/engine/unawaited.h>
 #include <toolkit/colors.h>
 
@@ -9,12 +10,10 @@
 #include "study_settings_for.h"
 #include "support/event_loop.h"
 #include "widget/cue_list.h"
-#include "widget/page_action.h"
 
 namespace cue_testing {
 namespace {
 
-using app::PageAction;
 using app::StudySettings;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
@@ -95,21 +94,21 @@ protected:
     void SetUp() override {
         CueTest::SetUp();
         id = openVideo();
-        page->subtitles = cues;
-        page->build();
+        session->setCues(cues);
     }
 
-    app::CueListView* list() const { return qobject_cast<app::CueListView*>(page->_myListView.data()); }
-    void act(PageAction action) { tessa::unawaited(page->_onPageAction(action)); }
-    void tap(const Subtitle& cue) { tessa::unawaited(page->_handleItemClick(cue)); }
+    app::CueListView* list() const { return cueList(); }
+    // As Space and a double tap on the video do.
+    void playPause() { tessa::unawaited(VideoPlayerUtils::playerHandle(VideoPlayerUtils::url())); }
+    void tap(const Subtitle& cue) { session->tap(cue); }
     std::optional<qint64> stopAt() { return engine.player(id).stopAt; }
     qint64 storedOffset(const QString& name = QStringLiteral("null")) {
         return await(ZelPreferenceDBManager::getData(keys::subtitleOffsetFor(name), qint64(0))).toLongLong();
     }
     void stopAtEveryCue(bool on) {
-        StudySettings settings = page->studySettings;
+        StudySettings settings = session->settings();
         settings.stopAtEveryCue = on;
-        page->_applyStudySettings(settings);
+        session->applySettings(settings);
     }
     // Playback reaches the stop the engine was asked for, and the engine pauses there.
     void reachStop() {
@@ -137,14 +136,14 @@ class TapPlays : public StudyModes, public ::testing::WithParamInterface<PlaysCa
 // pause between plays undone only when it stopped playback, and normal speed again at the end.
 TEST_P(TapPlays, FollowTheSettingsOfTheTap) {
     const PlaysCase& c = GetParam();
-    await(c.settings.save());
+    session->applySettings(c.settings);
     engine.calls.clear();
     tap(cues[0]);
     if (c.userPauses) {
         ASSERT_TRUE(runUntil([&] { return engine.count(QStringLiteral("seekTo")) == 1; }));
         testing_support::finish(VideoPlayerUtils::pauseVideo());
     }
-    ASSERT_TRUE(runUntil([&] { return !page->cueRepeat().cue().has_value(); }, 10'000));
+    ASSERT_TRUE(runUntil([&] { return !session->cueRepeat().cue().has_value(); }, 10'000));
     drainEvents();
     QStringList calls;
     for (const QString& call : engine.calls) {
@@ -155,7 +154,7 @@ TEST_P(TapPlays, FollowTheSettingsOfTheTap) {
     }
     EXPECT_EQ(calls, c.calls);
     EXPECT_EQ(engine.player(id).speed, 1.0);
-    EXPECT_EQ(page->cueRepeat().playsDone(), c.settings.playsPerTap);
+    EXPECT_EQ(session->cueRepeat().playsDone(), c.settings.playsPerTap);
 }
 
 const QString kSeek = QStringLiteral("seekTo"), kPause = QStringLiteral("pause"), kPlay = QStringLiteral("play"),
@@ -178,28 +177,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StudyModes, ANewTapOnASlowedRepeatStartsAtNormalSpeed) {
     StudySettings slow = studySettings(3, 0, 50, StudySettings::SlowPlays::everyPlay);
-    await(slow.save());
+    session->applySettings(slow);
     tap(Subtitle(9, 10s, 20s, QStringLiteral("long")));
     ASSERT_TRUE(runUntil([&] { return engine.player(id).speed == 0.5; }));
-    await(StudySettings{}.save());
+    session->applySettings(StudySettings{});
     tap(cues[0]);
-    ASSERT_TRUE(runUntil([&] { return !page->cueRepeat().cue().has_value(); }, 10'000));
+    ASSERT_TRUE(runUntil([&] { return !session->cueRepeat().cue().has_value(); }, 10'000));
     drainEvents();
     EXPECT_EQ(engine.player(id).speed, 1.0);
 }
 
 // Settings changed while a repeat runs are the next tap's: the running one keeps those it started with.
 TEST_F(StudyModes, ARunningRepeatKeepsTheSettingsItStartedWith) {
-    await(studySettings(3, 0, 100).save());
+    session->applySettings(studySettings(3, 0, 100));
     engine.calls.clear();
     tap(cues[0]);
     ASSERT_TRUE(runUntil([&] { return engine.count(kSeek) == 1; }));
-    await(studySettings(1, 0, 50).save());
-    ASSERT_TRUE(runUntil([&] { return !page->cueRepeat().cue().has_value(); }, 10'000));
+    session->applySettings(studySettings(1, 0, 50));
+    ASSERT_TRUE(runUntil([&] { return !session->cueRepeat().cue().has_value(); }, 10'000));
     drainEvents();
     EXPECT_EQ(engine.count(kSeek), 3);
     EXPECT_EQ(engine.count(kSpeed), 0);
-    EXPECT_EQ(page->cueRepeat().playsDone(), 3);
+    EXPECT_EQ(session->cueRepeat().playsDone(), 3);
 }
 
 // Seeks told in advance -----------------------------------------------------------------------------
@@ -217,7 +216,7 @@ class TapPrepares : public StudyModes, public ::testing::WithParamInterface<Prep
 // come, where the offset moves them; only once per tap.
 TEST_P(TapPrepares, TheCuesStartAndTheNextCuesStart) {
     const PrepareCase& c = GetParam();
-    page->subtitleOffset = c.offset;
+    session->shift(c.offset);
     tap(cues[c.tapped]);
     ASSERT_TRUE(runUntil([&] { return engineLog.contains(QStringLiteral("pause")); }, 10'000));
     drainEvents();
@@ -244,62 +243,48 @@ TEST_F(StudyModes, APlainSeekPreparesNothing) {
 
 struct OffsetCase {
     const char* name;
-    std::vector<PageAction> keys;
+    std::vector<std::optional<milliseconds>> shifts;  // none: back in place
     QString message;
     qint64 storedMs;
 };
 
-class SubtitleOffsetKeys : public StudyModes, public ::testing::WithParamInterface<OffsetCase> {};
+class SubtitleOffsetShifts : public StudyModes, public ::testing::WithParamInterface<OffsetCase> {};
 
-TEST_P(SubtitleOffsetKeys, MoveTheCuesAndSayWhere) {
+TEST_P(SubtitleOffsetShifts, MoveTheCuesAndSayWhere) {
     const OffsetCase& c = GetParam();
-    for (PageAction key : c.keys) {
-        act(key);
+    for (const std::optional<milliseconds>& by : c.shifts) {
+        session->shift(by);
         drainEvents();
     }
     EXPECT_EQ(message(), c.message);
     EXPECT_EQ(storedOffset(), c.storedMs);
-    EXPECT_EQ(page->subtitleOffset, milliseconds(c.storedMs));
+    EXPECT_EQ(session->timing().offset, milliseconds(c.storedMs));
     // The rows show the times as the cues now play.
     EXPECT_EQ(list()->offset(), milliseconds(c.storedMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cues, SubtitleOffsetKeys,
-    ::testing::Values(
-        OffsetCase{"later", {PageAction::subtitlesLater}, QStringLiteral("字幕偏移 +0.1 秒"), 100},
-        OffsetCase{"threeTimesLater",
-                   {PageAction::subtitlesLater, PageAction::subtitlesLater, PageAction::subtitlesLater},
-                   QStringLiteral("字幕偏移 +0.3 秒"),
-                   300},
-        OffsetCase{"earlier", {PageAction::subtitlesEarlier}, QStringLiteral("字幕偏移 -0.1 秒"), -100},
-        OffsetCase{"muchEarlier", {PageAction::subtitlesMuchEarlier}, QStringLiteral("字幕偏移 -1.0 秒"), -1000},
-        OffsetCase{"muchLaterThenEarlier",
-                   {PageAction::subtitlesMuchLater, PageAction::subtitlesEarlier},
-                   QStringLiteral("字幕偏移 +0.9 秒"),
-                   900},
-        OffsetCase{"laterThenEarlier",
-                   {PageAction::subtitlesLater, PageAction::subtitlesEarlier},
-                   QStringLiteral("字幕偏移 0.0 秒"),
-                   0},
-        OffsetCase{"backInPlace",
-                   {PageAction::subtitlesMuchLater, PageAction::subtitlesMuchLater, PageAction::subtitlesInPlace},
-                   QStringLiteral("字幕偏移 0.0 秒"),
-                   0}),
+    Cues, SubtitleOffsetShifts,
+    ::testing::Values(OffsetCase{"later", {100ms}, QStringLiteral("字幕偏移 +0.1 秒"), 100},
+                      OffsetCase{"threeTimesLater", {100ms, 100ms, 100ms}, QStringLiteral("字幕偏移 +0.3 秒"), 300},
+                      OffsetCase{"earlier", {-100ms}, QStringLiteral("字幕偏移 -0.1 秒"), -100},
+                      OffsetCase{"muchEarlier", {-1000ms}, QStringLiteral("字幕偏移 -1.0 秒"), -1000},
+                      OffsetCase{"muchLaterThenEarlier", {1000ms, -100ms}, QStringLiteral("字幕偏移 +0.9 秒"), 900},
+                      OffsetCase{"laterThenEarlier", {100ms, -100ms}, QStringLiteral("字幕偏移 0.0 秒"), 0},
+                      OffsetCase{"backInPlace", {1000ms, 1000ms, std::nullopt}, QStringLiteral("字幕偏移 0.0 秒"), 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SubtitleOffsetText, HasOneDecimalAndASignUnlessZero) {
-    using app::detail::VideoPlayerPageState;
-    EXPECT_EQ(VideoPlayerPageState::subtitleOffsetText(0ms), QStringLiteral("字幕偏移 0.0 秒"));
-    EXPECT_EQ(VideoPlayerPageState::subtitleOffsetText(300ms), QStringLiteral("字幕偏移 +0.3 秒"));
-    EXPECT_EQ(VideoPlayerPageState::subtitleOffsetText(-1000ms), QStringLiteral("字幕偏移 -1.0 秒"));
-    EXPECT_EQ(VideoPlayerPageState::subtitleOffsetText(12'300ms), QStringLiteral("字幕偏移 +12.3 秒"));
-    EXPECT_EQ(VideoPlayerPageState::subtitleOffsetText(-40ms), QStringLiteral("字幕偏移 0.0 秒"));
+    EXPECT_EQ(app::subtitleOffsetText(0ms), QStringLiteral("字幕偏移 0.0 秒"));
+    EXPECT_EQ(app::subtitleOffsetText(300ms), QStringLiteral("字幕偏移 +0.3 秒"));
+    EXPECT_EQ(app::subtitleOffsetText(-1000ms), QStringLiteral("字幕偏移 -1.0 秒"));
+    EXPECT_EQ(app::subtitleOffsetText(12'300ms), QStringLiteral("字幕偏移 +12.3 秒"));
+    EXPECT_EQ(app::subtitleOffsetText(-40ms), QStringLiteral("字幕偏移 0.0 秒"));
 }
 
 TEST_F(StudyModes, TheOffsetIsStoredUnderTheVideosName) {
-    await(ZelPreferenceDBManager::saveData(QStringLiteral("click_key"), QStringLiteral("lesson")));
-    act(PageAction::subtitlesMuchLater);
+    session->restore(QStringLiteral("lesson"));
+    session->shift(1000ms);
     ASSERT_TRUE(runUntil([&] { return storedOffset(QStringLiteral("lesson")) == 1000; }));
     EXPECT_FALSE(
         await(ZelPreferenceDBManager::getData(keys::subtitleOffsetFor(QStringLiteral("null")), qint64(0))).isValid());
@@ -307,13 +292,13 @@ TEST_F(StudyModes, TheOffsetIsStoredUnderTheVideosName) {
 
 TEST_F(StudyModes, LoadingAVideoLoadsItsOffset) {
     await(ZelPreferenceDBManager::saveData(keys::subtitleOffsetFor(QStringLiteral("lesson")), qint64(-700)));
-    tessa::unawaited(page->_openVideoByName(QStringLiteral("lesson"), QStringLiteral("/docs/lesson.MP4"), true));
-    ASSERT_TRUE(runUntil([&] { return page->subtitleOffset == -700ms; }));
+    session->open(QStringLiteral("lesson"), QStringLiteral("/docs/lesson.MP4"), true);
+    ASSERT_TRUE(runUntil([&] { return session->timing().offset == -700ms; }));
     EXPECT_EQ(list()->offset(), -700ms);
     // A stored offset that is not a whole number of milliseconds in range is none.
     await(ZelPreferenceDBManager::saveData(keys::subtitleOffsetFor(QStringLiteral("other")), QStringLiteral("x")));
-    tessa::unawaited(page->_openVideoByName(QStringLiteral("other"), QStringLiteral("/docs/other.MP4"), true));
-    ASSERT_TRUE(runUntil([&] { return page->subtitleOffset == 0ms; }));
+    session->open(QStringLiteral("other"), QStringLiteral("/docs/other.MP4"), true);
+    ASSERT_TRUE(runUntil([&] { return session->timing().offset == 0ms; }));
 }
 
 struct OffsetSeekCase {
@@ -328,15 +313,14 @@ class OffsetSeek : public StudyModes, public ::testing::WithParamInterface<Offse
 // A tap seeks to the moved start, within the video; the offset itself stays as it was set.
 TEST_P(OffsetSeek, TheTapSeeksToTheMovedStart) {
     const OffsetSeekCase& c = GetParam();
-    await(ZelPreferenceDBManager::saveData(keys::subtitleOffsetFor(QStringLiteral("null")), qint64(c.offsetMs)));
-    await(page->_loadSubtitleOffset(QStringLiteral("null")));
-    ASSERT_EQ(page->subtitleOffset, milliseconds(c.offsetMs));
+    session->shift(milliseconds(c.offsetMs));
+    ASSERT_EQ(session->timing().offset, milliseconds(c.offsetMs));
     engineLog.clear();
     tap(Subtitle(4, microseconds(c.cueStart), microseconds(c.cueStart + 100'000), QStringLiteral("D")));
     ASSERT_TRUE(runUntil([&] { return engineLog.contains(QStringLiteral("pause")); }, 10'000));
     EXPECT_EQ(count(QStringLiteral("seek %1 ").arg(c.seek)), 3) << engineLog.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(page->subtitleOffset, milliseconds(c.offsetMs));
-    EXPECT_EQ(storedOffset(), c.offsetMs);
+    EXPECT_EQ(session->timing().offset, milliseconds(c.offsetMs));
+    EXPECT_TRUE(runUntil([&] { return storedOffset() == c.offsetMs; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cues, OffsetSeek,
@@ -373,10 +357,7 @@ class StopAtEveryCue : public StudyModes, public ::testing::WithParamInterface<S
 // start; past the last cue there is none.
 TEST_P(StopAtEveryCue, AsksForTheStopOfTheCueBeingPlayed) {
     const StopCase& c = GetParam();
-    if (c.offsetMs != 0) {
-        await(ZelPreferenceDBManager::saveData(keys::subtitleOffsetFor(QStringLiteral("null")), qint64(c.offsetMs)));
-        await(page->_loadSubtitleOffset(QStringLiteral("null")));
-    }
+    if (c.offsetMs != 0) session->shift(milliseconds(c.offsetMs));
     engine.report(id, c.position);
     drainEvents();
     stopAtEveryCue(true);
@@ -400,11 +381,11 @@ TEST_F(StudyModes, SpacePlaysOnToTheEndOfTheNextCue) {
     stopAtEveryCue(true);
     ASSERT_TRUE(runUntil([&] { return stopAt() == 2'100'000; }));
     reachStop();
-    act(PageAction::playPause);
+    playPause();
     ASSERT_TRUE(runUntil([&] { return engine.player(id).playing; }));
     EXPECT_TRUE(runUntil([&] { return stopAt() == 3'300'000; }));
     reachStop();
-    act(PageAction::playPause);
+    playPause();
     ASSERT_TRUE(runUntil([&] { return engine.player(id).playing; }));
     EXPECT_TRUE(runUntil([&] { return stopAt() == 6'300'000; }));
 }
@@ -421,8 +402,7 @@ struct StopsInTurnCase {
 class StopsInTurn : public StudyModes, public ::testing::WithParamInterface<StopsInTurnCase> {};
 
 TEST_P(StopsInTurn, SpacePlaysOnToEveryCuesStopTheLastIncluded) {
-    page->subtitles = GetParam().cues;
-    page->build();
+    session->setCues(GetParam().cues);
     engine.report(id, 500'000);
     stopAtEveryCue(true);
     for (const qint64 at : GetParam().stops) {
@@ -433,7 +413,7 @@ TEST_P(StopsInTurn, SpacePlaysOnToEveryCuesStopTheLastIncluded) {
         drainEvents();
         ASSERT_EQ(stopAt(), at);
         reachStop();
-        act(PageAction::playPause);
+        playPause();
         ASSERT_TRUE(runUntil([&] { return engine.player(id).playing; }));
     }
     drainEvents();
@@ -500,7 +480,7 @@ TEST_F(StudyModes, ATapClearsTheStopAndTheNextPlayArmsItAgain) {
     EXPECT_FALSE(stopAt().has_value());
     // Played on from the gap after A, the cue being played is B.
     engine.report(id, 2'050'000);
-    act(PageAction::playPause);
+    playPause();
     EXPECT_TRUE(runUntil([&] { return stopAt() == 3'300'000; }));
 }
 
@@ -508,7 +488,7 @@ TEST_F(StudyModes, MovingTheCuesMovesTheStop) {
     engine.report(id, 1'500'000);
     stopAtEveryCue(true);
     ASSERT_TRUE(runUntil([&] { return stopAt() == 2'100'000; }));
-    act(PageAction::subtitlesMuchLater);
+    session->shift(1000ms);
     // A now plays 2–3 s; 1.5 s lies before it.
     EXPECT_TRUE(runUntil([&] { return stopAt() == 3'100'000; }));
 }
@@ -528,7 +508,7 @@ TEST_F(StudyModes, TheRowOfTheCueBeingPlayedOnIsMarked) {
     stopAtEveryCue(true);
     ASSERT_TRUE(runUntil([&] { return list()->playingRow() == 1; }));
     reachStop();
-    act(PageAction::playPause);
+    playPause();
     EXPECT_TRUE(runUntil([&] { return list()->playingRow() == 2; }));
     stopAtEveryCue(false);
     EXPECT_EQ(list()->playingRow(), -1);

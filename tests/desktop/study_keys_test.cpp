@@ -12,7 +12,9 @@
 #include <QTest>
 
 #include "import/import_fixture.h"
+#include "study/study_session.h"
 #include "study/study_settings.h"
+#include "widget/cue_list.h"
 #include "widget/study_settings_sheet.h"
 
 namespace {
@@ -145,13 +147,17 @@ protected:
         for (const QString& key : kStudyKeysInStore)
             testing_support::finish(app::ZelPreferenceDBManager::removeData(key));
         openPage();
+        // The restore at start has read the lesson's name (its video is not there).
+        ASSERT_TRUE(testing_support::runUntil([&] { return consoleHas("老哥没点击过"); }));
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        page->subtitles = {app::Subtitle(7, std::chrono::seconds(1), std::chrono::seconds(2), "seven"),
+        session().setCues({app::Subtitle(7, std::chrono::seconds(1), std::chrono::seconds(2), "seven"),
                            app::Subtitle(8, std::chrono::seconds(3), std::chrono::seconds(4), "eight"),
-                           app::Subtitle(9, std::chrono::seconds(5), std::chrono::seconds(6), "nine")};
-        page->build();
+                           app::Subtitle(9, std::chrono::seconds(5), std::chrono::seconds(6), "nine")});
     }
+
+    // The open lesson the page draws.
+    app::StudySession& session() const { return *window->findChild<app::StudySession*>(); }
 
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
@@ -192,6 +198,19 @@ TEST_F(StudyKeys, LeftOnTheFirstCueDoesNothing) {
     EXPECT_EQ(lastCue(), 7);
 }
 
+// The offset keys move the open lesson's cues and store where they stand under its name.
+TEST_F(StudyKeys, BracketsAndBackslashMoveTheLessonsCues) {
+    const QString key = app::study_setting_keys::subtitleOffsetFor(QStringLiteral("Lesson"));
+    press(Qt::Key_BracketRight, Qt::ShiftModifier);
+    press(Qt::Key_BracketLeft);
+    EXPECT_EQ(session().timing().offset, std::chrono::milliseconds(900));
+    EXPECT_TRUE(testing_support::runUntil([&] { return stored(key, qint64(0)).toLongLong() == 900; }));
+    press(Qt::Key_Backslash);
+    EXPECT_EQ(session().timing().offset, std::chrono::milliseconds(0));
+    EXPECT_TRUE(testing_support::runUntil(
+        [&] { return stored(key, qint64(0)).isValid() && stored(key, qint64(0)).toLongLong() == 0; }));
+}
+
 TEST_F(StudyKeys, ControlKeysOpenTheImportSheetAndRunLocate) {
     press(Qt::Key_L, Qt::ControlModifier);
     EXPECT_TRUE(testing_support::runUntil([&] { return consoleHas("无记录"); }));
@@ -227,7 +246,7 @@ TEST_F(StudyKeys, DoNothingUnderADialogASheetATextInputOrTheLoadingOverlay) {
         press(Qt::Key_BracketRight);
         drain();
         EXPECT_FALSE(stored(cueKey, qint64(0)).isValid());
-        EXPECT_EQ(page->subtitleOffset, std::chrono::milliseconds(0));
+        EXPECT_EQ(session().timing().offset, std::chrono::milliseconds(0));
         EXPECT_FALSE(consoleHas("无记录"));
         EXPECT_EQ(navigator()->routes().size(), routes);
         // Take the cover away again.
@@ -264,7 +283,7 @@ TEST_F(StudyKeys, TheVideoAreasMenuOpensTheStudySettingsSheet) {
 }
 
 TEST_F(StudyKeys, ARightClickOnTheCueListOpensNoMenu) {
-    QAbstractScrollArea* list = page->_myListView;
+    QAbstractScrollArea* list = window->findChild<app::CueListView*>();
     ASSERT_NE(list, nullptr);
     const QPoint at = list->viewport()->rect().center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
@@ -287,7 +306,7 @@ class StudySettingsSheetChanges : public StudyKeys, public ::testing::WithParamI
 // Each press changes the value within its range, shows it and stores it at once.
 TEST_P(StudySettingsSheetChanges, AreShownAndStored) {
     const SheetCase& c = GetParam();
-    page->_showStudySettingsSheet();
+    press(Qt::Key_Comma, Qt::ControlModifier);
     auto* sheet = window->findChild<app::StudySettingsSheet*>();
     ASSERT_NE(sheet, nullptr);
     QAbstractButton* button = c.more ? sheet->more(c.row) : sheet->less(c.row);
@@ -295,7 +314,7 @@ TEST_P(StudySettingsSheetChanges, AreShownAndStored) {
     for (int i = 0; i < c.clicks; ++i) button->click();
     EXPECT_EQ(sheet->valueText(c.row), c.shown);
     EXPECT_TRUE(testing_support::runUntil([&] { return stored(c.key, qint64(0)) == QVariant(c.stored); }));
-    EXPECT_EQ(page->studySettings, sheet->settings());
+    EXPECT_EQ(session().settings(), sheet->settings());
     EXPECT_EQ(testing_support::await(app::StudySettings::load()), sheet->settings());
 }
 
@@ -326,8 +345,10 @@ TEST_F(StudyKeys, TheSheetShowsTheSettingsInForce) {
     // Taken in at the page's start.
     window.reset();
     openPage();
-    ASSERT_TRUE(testing_support::runUntil([&] { return page->studySettings.speedPercent == 80; }));
-    page->_showStudySettingsSheet();
+    ASSERT_TRUE(testing_support::runUntil([&] { return session().settings().speedPercent == 80; }));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    press(Qt::Key_Comma, Qt::ControlModifier);
     auto* sheet = window->findChild<app::StudySettingsSheet*>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->valueText(Row::playsPerTap), QStringLiteral("3 遍"));

@@ -27,8 +27,7 @@ TEST_F(CueList, ARebuildKeepsTheListAndItsPlaceWhileTheCuesStay) {
     ASSERT_TRUE(testing_support::runUntil([&] { return consoleHas("老哥没点击过"); }));
     EXPECT_EQ(page->subView()->objectName(), "tipText");
 
-    page->subtitles = cues(200);
-    page->build();
+    page->session().setCues(cues(200));
     CueListView* list = cueList();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(page->subView(), list);
@@ -43,25 +42,21 @@ TEST_F(CueList, ARebuildKeepsTheListAndItsPlaceWhileTheCuesStay) {
     EXPECT_EQ(page->listScroller.offset(), 6000);
 
     // The same cues: the same list at the same place.
-    page->subtitles = cues(200);
-    page->build();
+    page->session().setCues(cues(200));
     EXPECT_EQ(cueList(), list);
     EXPECT_EQ(page->listScroller.offset(), 6000);
 
     // New cues: the same list shows them, at the same place while they reach that far, and at
     // their end when they do not.
-    page->subtitles = cues(60, QStringLiteral("new"));
-    page->build();
+    page->session().setCues(cues(60, QStringLiteral("new")));
     EXPECT_EQ(cueList(), list);
     EXPECT_EQ(list->cueModel()->subtitles().front().text, "new1");
     EXPECT_EQ(page->listScroller.offset(), 6000);
-    page->subtitles = cues(20);
-    page->build();
+    page->session().setCues(cues(20));
     EXPECT_EQ(page->listScroller.offset(), 20 * 120 - list->viewport()->height());
 
     // No cues: the tip again.
-    page->subtitles.clear();
-    page->build();
+    page->session().setCues({});
     EXPECT_EQ(page->subView()->objectName(), "tipText");
 }
 

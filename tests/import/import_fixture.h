@@ -178,7 +178,7 @@ protected:
         testing_support::finish(app::ZelPreferenceDBManager::saveData(key, value));
     }
 
-    app::CueListView* cueList() const { return qobject_cast<app::CueListView*>(page->_myListView.data()); }
+    app::CueListView* cueList() const { return window->findChild<app::CueListView*>(); }
     int shownCues() const {
         app::CueListView* list = cueList();
         return list && list->isVisible() ? list->model()->rowCount() : 0;

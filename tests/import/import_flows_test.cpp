@@ -357,8 +357,7 @@ TEST_P(SubtitleImportCases, ShowsCuesAndCopiesOnlyWhatParses) {
     const SubtitleCase& c = GetParam();
     openPage();
     testing_support::finish(VideoPlayerUtils::playVideo(picked("v.MP4")));
-    page->subtitles = {app::Subtitle(9, std::chrono::seconds(1), std::chrono::seconds(2), "before")};
-    page->build();
+    page->session().setCues({app::Subtitle(9, std::chrono::seconds(1), std::chrono::seconds(2), "before")});
     ASSERT_EQ(shownCues(), 1);
 
     const QString path = outside + "/第一课 x.srt";
@@ -525,8 +524,7 @@ TEST_F(OpenByName, ASubtitleFileThatDoesNotParseKeepsTheCuesAndFails) {
     writeFile(documents + "/a.MP4", "v");
     writeFile(documents + "/a.srt", "not a subtitle file");
     openPage();
-    page->subtitles = {app::Subtitle(1, std::chrono::seconds(1), std::chrono::seconds(2), "kept")};
-    page->build();
+    page->session().setCues({app::Subtitle(1, std::chrono::seconds(1), std::chrono::seconds(2), "kept")});
     auto outcome = run(page->_openVideoByName("a", documents + "/a.MP4", false));
     EXPECT_TRUE(outcome->error);
     EXPECT_EQ(shownCues(), 1);

@@ -92,20 +92,12 @@ TEST_F(PreferenceDbTest, CallersListChangedAfterSaveLeavesTheStoredOneAlone) {
     EXPECT_EQ(await(Prefs::getData("copied_list", QStringList())).toStringList(), (QStringList{"a", "b"}));
 }
 
-TEST_F(PreferenceDbTest, PerVideoKeyUsesNullWhileClickKeyHoldsNothing) {
-    await(Prefs::removeData(preference_keys::clickKey));
-    const QVariant clickKey = await(Prefs::getData(preference_keys::clickKey, QString()));
-    EXPECT_FALSE(clickKey.isValid());
-    const QString perVideo = preference_keys::clickKeyFor(clickKey);
-    EXPECT_EQ(perVideo, QStringLiteral("click_key_null"));
+// (The name a lesson without one is kept under is the study session's: see its tests.)
+TEST_F(PreferenceDbTest, PerVideoKeyIsClickKeyFollowedByTheBaseName) {
+    const QString perVideo = preference_keys::clickKeyFor(QStringLiteral("Lesson 1"));
+    EXPECT_EQ(perVideo, QStringLiteral("click_key_Lesson 1"));
     tessa::unawaited(Prefs::saveData(perVideo, 12));
-    // The reader forms the key the same way and finds the number.
-    const QString again = preference_keys::clickKeyFor(await(Prefs::getData(preference_keys::clickKey, QString())));
-    EXPECT_EQ(await(Prefs::getData(again, 0)).toLongLong(), 12);
-
-    await(Prefs::saveData(preference_keys::clickKey, QStringLiteral("Lesson 1")));
-    EXPECT_EQ(preference_keys::clickKeyFor(await(Prefs::getData(preference_keys::clickKey, QString()))),
-              QStringLiteral("click_key_Lesson 1"));
+    EXPECT_EQ(await(Prefs::getData(preference_keys::clickKeyFor(QStringLiteral("Lesson 1")), 0)).toLongLong(), 12);
 }
 
 TEST_F(PreferenceDbTest, VideoKeyRuleAppendsOnceAndMovesARepeatToTheEnd) {

@@ -82,10 +82,6 @@ QCoro::Task<> ZelPreferenceDBManager::removeData(QString key) {
     tessa::unawaited(store->remove(key));
 }
 
-QString preference_keys::clickKeyFor(const QVariant& clickKeyValue) {
-    return QStringLiteral("click_key_") + (clickKeyValue.isValid() ? clickKeyValue.toString() : QStringLiteral("null"));
-}
-
 QStringList videoKeyWith(const QVariant& storedList, const QString& name) {
     QStringList list = storedList.toStringList();
     if (!storedList.isValid() || list.isEmpty()) return QStringList{name};

@@ -53,9 +53,11 @@ inline const QString clickKey = QStringLiteral("click_key");
 // List of texts: the base names of imported videos, most recently imported last.
 inline const QString videoKey = QStringLiteral("video_key");
 
-// The per-video key holding the number of the cue last clicked: "click_key_" followed by
-// what "click_key" holds, or by "null" when it holds nothing.
-QString clickKeyFor(const QVariant& clickKeyValue);
+// The per-video key holding the number of the cue last clicked: "click_key_" followed by the
+// video's base name.
+inline QString clickKeyFor(const QString& baseName) {
+    return QStringLiteral("click_key_") + baseName;
+}
 
 }  // namespace preference_keys
 

@@ -1,24 +1,20 @@
-// The player page's subtitle alignment: the speech of the open video, found by the host, is
-// matched with the cues of its subtitle file; the correction is offered, and applied on 调整 as
-// the video's subtitle offset and scale. Nothing holds the window meanwhile.
+// The study session's subtitle alignment: the speech of the open video, found by the host, is
+// matched with the cues of its subtitle file; the correction is offered, and applied when the
+// user accepts it as the video's subtitle offset and scale. Nothing holds the window meanwhile.
 #include <qcoro/qcorofuture.h>
 #include <tessa/engine/errors.h>
 #include <tessa/engine/unawaited.h>
-#include <toolkit/navigator.h>
 
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
-#include <atomic>
-#include <memory>
 
 #include "align/subtitle_fit.h"
 #include "platform/console.h"
 #include "platform/speech_activity.h"
 #include "player/video_player_utils.h"
-#include "widget/align_banner.h"
-#include "widget/video_player_page.h"
-#include "zel_database/src/preference/preference_db.h"
+#include "study/study_session.h"
 
-namespace app::detail {
+namespace app {
 
 namespace {
 
@@ -60,34 +56,30 @@ align::SubtitleFit fitOffThread(const QByteArray& activity, const std::vector<al
 
 }  // namespace
 
-QCoro::Task<> VideoPlayerPageState::_alignSubtitles() {
-    const QPointer<VideoPlayerPageState> self = this;
-    // One alignment at a time: pressing again while one runs changes nothing.
+QCoro::Task<> StudySession::align() {
+    const QPointer<StudySession> self = this;
+    // One alignment at a time: asking again while one runs changes nothing.
     if (_alignCancelled) co_return;
+    // The video the controller has open, not one still opening.
     const QString path = VideoPlayerUtils::url();
-    if (path.isEmpty() || _subtitlesAsFiled.empty()) {
-        toolkit::showTransientMessage(this, QStringLiteral("请先打开视频和它的字幕"));
+    if (path.isEmpty() || _cuesAsFiled.empty()) {
+        emit message(QStringLiteral("请先打开视频和它的字幕"));
         co_return;
     }
-    if (_subtitlesAsFiled.size() < std::size_t(align::kMinCues)) {
-        toolkit::showTransientMessage(this, refusalText(align::SubtitleFit::Outcome::tooFewCues));
+    if (_cuesAsFiled.size() < std::size_t(align::kMinCues)) {
+        emit message(refusalText(align::SubtitleFit::Outcome::tooFewCues));
         co_return;
     }
-    const QVariant name = co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
-    if (!self) co_return;
+    const QString name = recordName();
     // The fit needs the spans only, as the file has them when the alignment starts.
-    const std::vector<align::CueSpan> spans = cueSpans(_subtitlesAsFiled);
+    const std::vector<align::CueSpan> spans = cueSpans(_cuesAsFiled);
     const auto cancelled = std::make_shared<std::atomic_bool>(false);
     _alignCancelled = cancelled;
-    const auto cancel = [cancelled] {
-        cancelled->store(true);
-        tessa::unawaited(SpeechActivity::cancel());
-    };
-    _alignBanner->showProgress(0, cancel);
-    layoutChildren();
-    SpeechActivity::listenProgress(_alignBanner, [self, path, cancelled, cancel](const QString& of, double fraction) {
+    _offer.reset();
+    emit alignmentProgress(0);
+    SpeechActivity::listenProgress(this, [self, path, cancelled](const QString& of, double fraction) {
         if (self && of == path && !cancelled->load() && self->_alignCancelled == cancelled)
-            self->_alignBanner->showProgress(fraction, cancel);
+            emit self->alignmentProgress(fraction);
     });
 
     // The speech, from the host (or its cache), then the fit on a worker thread. The awaits stay
@@ -108,69 +100,45 @@ QCoro::Task<> VideoPlayerPageState::_alignSubtitles() {
         fit = co_await fitting;
     }
     if (!self) co_return;
-    SpeechActivity::stopListening(_alignBanner);
+    SpeechActivity::stopListening(this);
     if (_alignCancelled == cancelled) _alignCancelled.reset();
-    _alignBanner->hide();
+    emit alignmentEnded();
     // Cancelled, or another video is open now: nothing changes.
     if (cancelled->load() || VideoPlayerUtils::url() != path) co_return;
     if (!failure.isEmpty()) {
         Console::writeLine(failure);
-        toolkit::showTransientMessage(this, failure);
+        emit message(failure);
         co_return;
     }
     if (!fit || fit->outcome == align::SubtitleFit::Outcome::cancelled) co_return;
     if (fit->outcome != align::SubtitleFit::Outcome::fitted &&
         fit->outcome != align::SubtitleFit::Outcome::alreadyAligned) {
         Console::writeLine(refusalText(fit->outcome));
-        toolkit::showTransientMessage(this, refusalText(fit->outcome));
+        emit message(refusalText(fit->outcome));
         co_return;
     }
-    const SubtitleTiming current{subtitleOffset, subtitleScale};
-    const AlignmentOffer offer = alignmentOffer(current, {milliseconds(fit->offsetMs), fit->scale});
+    const AlignmentOffer offer = alignmentOffer(_timing, {milliseconds(fit->offsetMs), fit->scale});
     if (offer.alreadyAligned) {
         Console::writeLine(QStringLiteral("字幕已对齐"));
-        toolkit::showTransientMessage(this, QStringLiteral("字幕已对齐"));
+        emit message(QStringLiteral("字幕已对齐"));
         co_return;
     }
     // The offer on the console too: what was found, whatever the answer.
     Console::writeLine(offer.question);
-    const QString videoName = name.isValid() ? name.toString() : QStringLiteral("null");
-    _alignBanner->showQuestion(offer.question,
-                               [self, path, videoName, timing = offer.timing] {
-                                   // Applied only to the video it was found for.
-                                   if (self && VideoPlayerUtils::url() == path)
-                                       self->_applySubtitleTiming(videoName, timing);
-                               },
-                               {});
-    layoutChildren();
+    _offer = Offer{path, name, offer.timing};
+    emit alignmentOffered(offer.question);
 }
 
-void VideoPlayerPageState::_applySubtitleTiming(const QString& name, SubtitleTiming timing) {
-    timing.offset = std::clamp(timing.offset, -kMaxSubtitleOffset, kMaxSubtitleOffset);
-    tessa::unawaited(
-        ZelPreferenceDBManager::saveData(study_setting_keys::subtitleOffsetFor(name), qint64(timing.offset.count())));
-    tessa::unawaited(ZelPreferenceDBManager::saveData(study_setting_keys::subtitleScaleFor(name),
-                                                      qint64(scaleToMillionths(timing.scale))));
-    _useSubtitleTiming(timing);
-    QString text = subtitleOffsetText(subtitleOffset);
-    if (subtitleScale != 1.0) text += QStringLiteral("，按 ") + scaleText(subtitleScale) + QStringLiteral(" 伸缩");
-    toolkit::showTransientMessage(this, text);
+void StudySession::cancelAlignment() {
+    if (!_alignCancelled) return;
+    _alignCancelled->store(true);
+    tessa::unawaited(SpeechActivity::cancel());
 }
 
-void VideoPlayerPageState::_useSubtitleTiming(SubtitleTiming timing) {
-    const bool rescale = timing.scale != subtitleScale;
-    subtitleOffset = timing.offset;
-    subtitleScale = timing.scale;
-    if (rescale) subtitles = scaledCues(_subtitlesAsFiled, subtitleScale);
-    // The rows show the new times and the stop moves with its cue.
-    build();
-    _clearCueStop();
-    _updateCueStop();
+void StudySession::acceptAlignment() {
+    const std::optional<Offer> offer = std::exchange(_offer, std::nullopt);
+    // Applied only to the video it was found for.
+    if (offer && VideoPlayerUtils::url() == offer->path) applyTiming(offer->name, offer->timing);
 }
 
-void VideoPlayerPageState::_setSubtitles(std::vector<Subtitle> cues) {
-    _subtitlesAsFiled = std::move(cues);
-    subtitles = scaledCues(_subtitlesAsFiled, subtitleScale);
-}
-
-}  // namespace app::detail
+}  // namespace app
