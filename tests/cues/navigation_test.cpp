@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -250,7 +251,18 @@ TEST_F(Navigation, ALongPressCopiesTheCueText) {
     };
     for (const Case& c : {Case{"Hi"}, Case{"a < b and c > d <img src=x>"}, Case{"两行\n字幕"}}) {
         clipboard.clear();
-        page->_onItemLongPress(Subtitle(3, 0us, 1s, c.text));
+        session->setCues({Subtitle(3, 0us, 1s, c.text)});
+        app::CueListView* rows = cueList();
+        ASSERT_NE(rows, nullptr);
+        ASSERT_TRUE(runUntil([&] { return !rows->visualRect(rows->cueModel()->index(0)).isEmpty(); }));
+        // The row held down until it counts as a long press, then let go.
+        const QPoint at = rows->visualRect(rows->cueModel()->index(0)).center();
+        const QPoint global = rows->viewport()->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(rows->viewport(), &press);
+        ASSERT_TRUE(runUntil([&] { return !clipboard.isEmpty(); }));
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(rows->viewport(), &release);
         EXPECT_EQ(clipboard, QStringList{c.text});
         EXPECT_EQ(message(), QStringLiteral("已复制到剪贴板: \n ") + c.text);
         QLabel* label = window->currentMessage()->findChild<QLabel*>();
