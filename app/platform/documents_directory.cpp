@@ -1,7 +1,6 @@
 #include "platform/documents_directory.h"
 
 #include <tessa/channels/documents_directory.h>
-#include <tessa/engine/method_channel.h>
 
 namespace contract = tessa::channels::documents_directory;
 
@@ -14,9 +13,7 @@ DocumentsDirectory::Source& source() {
 }
 
 QCoro::Task<QString> fromPlugin() {
-    static const tessa::MethodChannel channel(contract::kName);
-    const QVariant path = co_await channel.invoke(contract::method::kGetApplicationDocumentsDirectory);
-    co_return path.toString();
+    co_return co_await contract::GetApplicationDocumentsDirectory::call(tessa::MethodChannel(contract::kName));
 }
 }  // namespace
 

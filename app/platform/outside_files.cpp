@@ -2,17 +2,14 @@
 
 #include <tessa/channels/outside_files.h>
 #include <tessa/engine/event_stream.h>
-#include <tessa/engine/method_channel.h>
 
 namespace contract = tessa::channels::outside_files;
 
 namespace app {
 
 QCoro::Task<QStringList> OutsideFiles::take() {
-    static const tessa::MethodChannel channel(contract::kName);
     try {
-        const QVariant files = co_await channel.invoke(contract::method::kTake);
-        co_return files.toStringList();
+        co_return co_await contract::Take::call(tessa::MethodChannel(contract::kName));
     } catch (...) {
         co_return QStringList();
     }

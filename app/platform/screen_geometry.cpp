@@ -27,18 +27,17 @@ Display toDisplay(const QVariant& value) {
 }  // namespace
 
 QCoro::Task<QPoint> ScreenGeometry::getCursorScreenPoint() {
-    const QVariantMap point = (co_await channel().invoke(contract::method::kGetCursorScreenPoint)).toMap();
+    const QVariantMap point = co_await contract::GetCursorScreenPoint::call(channel());
     co_return QPoint(point.value(contract::key::kX).toInt(), point.value(contract::key::kY).toInt());
 }
 
 QCoro::Task<Display> ScreenGeometry::getPrimaryDisplay() {
-    co_return toDisplay(co_await channel().invoke(contract::method::kGetPrimaryDisplay));
+    co_return toDisplay(co_await contract::GetPrimaryDisplay::call(channel()));
 }
 
 QCoro::Task<QList<Display>> ScreenGeometry::getAllDisplays() {
     QList<Display> displays;
-    for (const QVariant& value : (co_await channel().invoke(contract::method::kGetAllDisplays)).toList())
-        displays << toDisplay(value);
+    for (const QVariant& value : co_await contract::GetAllDisplays::call(channel())) displays << toDisplay(value);
     co_return displays;
 }
 

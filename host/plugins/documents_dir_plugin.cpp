@@ -24,16 +24,16 @@ QString DocumentsDirectoryPlugin::applicationDocumentsDirectory() {
 }
 
 void DocumentsDirectoryPlugin::handle(const tessa::MethodCall& call, const tessa::MethodResult& result) {
-    if (call.method == contract::method::kGetApplicationDocumentsDirectory) {
-        const QString path = applicationDocumentsDirectory();
-        if (!QDir(path).exists()) {
-            result.error(QStringLiteral("documents-directory"), QStringLiteral("cannot create ") + path);
-            return;
-        }
-        result.success(path);
+    tessa::dispatch<contract::Methods>(*this, call, result);
+}
+
+void DocumentsDirectoryPlugin::handle(contract::GetApplicationDocumentsDirectory, const tessa::Reply<QString>& reply) {
+    const QString path = applicationDocumentsDirectory();
+    if (!QDir(path).exists()) {
+        reply.error(QStringLiteral("documents-directory"), QStringLiteral("cannot create ") + path);
         return;
     }
-    result.notImplemented();
+    reply.success(path);
 }
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tessa/channels/documents_directory.h>
 #include <tessa/engine/plugin_registry.h>
 
 namespace host {
@@ -15,6 +16,10 @@ public:
 
     // Creates the folder when needed and returns its absolute path.
     static QString applicationDocumentsDirectory();
+
+    // The channel's methods (tessa/channels/documents_directory.h).
+    void handle(tessa::channels::documents_directory::GetApplicationDocumentsDirectory,
+                const tessa::Reply<QString>& reply);
 
 private:
     using QObject::QObject;

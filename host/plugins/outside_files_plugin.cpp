@@ -28,11 +28,11 @@ void OutsideFilesPlugin::deliver(const QString& path) {
 }
 
 void OutsideFilesPlugin::handle(const tessa::MethodCall& call, const tessa::MethodResult& result) {
-    if (call.method == contract::method::kTake) {
-        result.success(std::exchange(waiting(), {}));
-        return;
-    }
-    result.notImplemented();
+    tessa::dispatch<contract::Methods>(*this, call, result);
+}
+
+void OutsideFilesPlugin::handle(contract::Take, const tessa::Reply<QStringList>& reply) {
+    reply.success(std::exchange(waiting(), {}));
 }
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tessa/channels/outside_files.h>
 #include <tessa/engine/plugin_registry.h>
 
 #include <QStringList>
@@ -16,6 +17,9 @@ public:
 
     // Keeps `path` for App and tells it that files wait. UI thread only.
     static void deliver(const QString& path);
+
+    // The channel's methods (tessa/channels/outside_files.h).
+    void handle(tessa::channels::outside_files::Take, const tessa::Reply<QStringList>& reply);
 
 private:
     using QObject::QObject;

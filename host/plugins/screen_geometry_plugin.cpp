@@ -35,23 +35,27 @@ void ScreenGeometryPlugin::registerWithRegistrar(tessa::PluginRegistrar* registr
 }
 
 void ScreenGeometryPlugin::handle(const tessa::MethodCall& call, const tessa::MethodResult& result) {
-    if (call.method == contract::method::kGetCursorScreenPoint) {
-        const QPoint point = QCursor::pos();
-        result.success(QVariantMap{{contract::key::kX, point.x()}, {contract::key::kY, point.y()}});
-    } else if (call.method == contract::method::kGetPrimaryDisplay) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        if (!screen) {
-            result.error(QStringLiteral("no-display"), QStringLiteral("no display is connected"));
-            return;
-        }
-        result.success(displayToMap(screen));
-    } else if (call.method == contract::method::kGetAllDisplays) {
-        QVariantList displays;
-        for (const QScreen* screen : QGuiApplication::screens()) displays << displayToMap(screen);
-        result.success(displays);
-    } else {
-        result.notImplemented();
+    tessa::dispatch<contract::Methods>(*this, call, result);
+}
+
+void ScreenGeometryPlugin::handle(contract::GetCursorScreenPoint, const tessa::Reply<QVariantMap>& reply) {
+    const QPoint point = QCursor::pos();
+    reply.success(QVariantMap{{contract::key::kX, point.x()}, {contract::key::kY, point.y()}});
+}
+
+void ScreenGeometryPlugin::handle(contract::GetPrimaryDisplay, const tessa::Reply<QVariantMap>& reply) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        reply.error(QStringLiteral("no-display"), QStringLiteral("no display is connected"));
+        return;
     }
+    reply.success(displayToMap(screen));
+}
+
+void ScreenGeometryPlugin::handle(contract::GetAllDisplays, const tessa::Reply<QVariantList>& reply) {
+    QVariantList displays;
+    for (const QScreen* screen : QGuiApplication::screens()) displays << displayToMap(screen);
+    reply.success(displays);
 }
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tessa/channels/screen_geometry.h>
 #include <tessa/engine/plugin_registry.h>
 
 namespace host {
@@ -11,6 +12,11 @@ public:
     static constexpr const char* kClassName = "ScreenGeometryPlugin";
 
     static void registerWithRegistrar(tessa::PluginRegistrar* registrar);
+
+    // The channel's methods (tessa/channels/screen_geometry.h).
+    void handle(tessa::channels::screen_geometry::GetCursorScreenPoint, const tessa::Reply<QVariantMap>& reply);
+    void handle(tessa::channels::screen_geometry::GetPrimaryDisplay, const tessa::Reply<QVariantMap>& reply);
+    void handle(tessa::channels::screen_geometry::GetAllDisplays, const tessa::Reply<QVariantList>& reply);
 
 private:
     using QObject::QObject;

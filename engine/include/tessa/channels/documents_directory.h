@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QLatin1String>
+#include <tessa/engine/method_table.h>
 
 // The documents directory channel: the app-private folder where imported files are kept.
-//
-//   getApplicationDocumentsDirectory -> its path, created if missing
 namespace tessa::channels::documents_directory {
 
 inline constexpr QLatin1StringView kName{"tessa/documents_directory"};
 
-namespace method {
-inline constexpr QLatin1StringView kGetApplicationDocumentsDirectory{"getApplicationDocumentsDirectory"};
-}  // namespace method
+// Its path, created if missing.
+using GetApplicationDocumentsDirectory = tessa::Method<"getApplicationDocumentsDirectory", QString>;
+
+using Methods = tessa::MethodTable<GetApplicationDocumentsDirectory>;
 
 }  // namespace tessa::channels::documents_directory

@@ -1,23 +1,12 @@
 #pragma once
 
-#include <QLatin1String>
+#include <tessa/engine/method_table.h>
 
 // The screen geometry channel: displays, their visible areas and the pointer.
-//
-//   getCursorScreenPoint -> {x, y}
-//   getPrimaryDisplay    -> display; fails when no display is connected
-//   getAllDisplays       -> list of displays
-//
 // A display is {id, name, bounds, visibleBounds, scaleFactor}; a rectangle is {x, y, width, height}.
 namespace tessa::channels::screen_geometry {
 
 inline constexpr QLatin1StringView kName{"tessa/screen_geometry"};
-
-namespace method {
-inline constexpr QLatin1StringView kGetCursorScreenPoint{"getCursorScreenPoint"};
-inline constexpr QLatin1StringView kGetPrimaryDisplay{"getPrimaryDisplay"};
-inline constexpr QLatin1StringView kGetAllDisplays{"getAllDisplays"};
-}  // namespace method
 
 namespace key {
 inline constexpr QLatin1StringView kId{"id"};
@@ -30,5 +19,13 @@ inline constexpr QLatin1StringView kY{"y"};
 inline constexpr QLatin1StringView kWidth{"width"};
 inline constexpr QLatin1StringView kHeight{"height"};
 }  // namespace key
+
+// {x, y}
+using GetCursorScreenPoint = tessa::Method<"getCursorScreenPoint", QVariantMap>;
+// A display; fails when no display is connected.
+using GetPrimaryDisplay = tessa::Method<"getPrimaryDisplay", QVariantMap>;
+using GetAllDisplays = tessa::Method<"getAllDisplays", QVariantList>;
+
+using Methods = tessa::MethodTable<GetCursorScreenPoint, GetPrimaryDisplay, GetAllDisplays>;
 
 }  // namespace tessa::channels::screen_geometry
