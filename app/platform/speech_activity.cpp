@@ -17,12 +17,7 @@ const tessa::MethodChannel& channel() {
     return channel;
 }
 
-QVariantMap pathArguments(const QString& path) {
-    return {{contract::key::kPath, path}};
-}
-
-SpeechActivity::Analysis analysisOf(const QVariant& reply) {
-    const QVariantMap map = reply.toMap();
+SpeechActivity::Analysis analysisOf(const QVariantMap& map) {
     return {map.value(contract::key::kActivity).toByteArray(), map.value(contract::key::kFromCache).toBool()};
 }
 
@@ -45,12 +40,11 @@ QCoro::Task<QByteArray> SpeechActivity::analyse(QString path) {
 }
 
 QCoro::Task<SpeechActivity::Analysis> SpeechActivity::analysis(QString path) {
-    const QVariant reply = co_await channel().invoke(contract::method::kAnalyse, pathArguments(path));
-    co_return analysisOf(reply);
+    co_return analysisOf(co_await contract::Analyse::call(channel(), path));
 }
 
 QCoro::Task<> SpeechActivity::cancel() {
-    co_await channel().invoke(contract::method::kCancel);
+    co_await contract::Cancel::call(channel());
 }
 
 void SpeechActivity::listenProgress(QObject* context, std::function<void(const QString&, double)> progress) {

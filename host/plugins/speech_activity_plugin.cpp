@@ -111,24 +111,19 @@ int SpeechActivityPlugin::runningWorkers() {
 }
 
 void SpeechActivityPlugin::handle(const tessa::MethodCall& call, const tessa::MethodResult& result) {
-    if (call.method == contract::method::kAnalyse) {
-        const QString path = call.arguments.toMap().value(contract::key::kPath).toString();
-        if (path.isEmpty()) {
-            result.error(contract::error::kUnreadable, QStringLiteral("no path given"));
-            return;
-        }
-        analyse(path, result);
-        return;
-    }
-    if (call.method == contract::method::kCancel) {
-        if (_current) _current->cancel();
-        result.success();
-        return;
-    }
-    result.notImplemented();
+    tessa::dispatch<contract::Methods>(*this, call, result);
 }
 
-void SpeechActivityPlugin::analyse(const QString& path, const tessa::MethodResult& result) {
+void SpeechActivityPlugin::handle(contract::Cancel, const tessa::Reply<void>& reply) {
+    if (_current) _current->cancel();
+    reply.success();
+}
+
+void SpeechActivityPlugin::handle(contract::Analyse, const QString& path, const tessa::Reply<QVariantMap>& result) {
+    if (path.isEmpty()) {
+        result.error(contract::error::kUnreadable, QStringLiteral("no path given"));
+        return;
+    }
     std::shared_future<void> previous;
     if (_current) {
         _current->cancel();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tessa/channels/speech_activity.h>
 #include <tessa/engine/plugin_registry.h>
 
 #include <memory>
@@ -24,10 +25,13 @@ public:
     // Workers of this process that have not ended yet (for tests that look for leaks).
     static int runningWorkers();
 
+    // The channel's methods.
+    void handle(tessa::channels::speech_activity::Analyse, const QString& path, const tessa::Reply<QVariantMap>& reply);
+    void handle(tessa::channels::speech_activity::Cancel, const tessa::Reply<void>& reply);
+
 private:
     explicit SpeechActivityPlugin(QObject* parent);
     void handle(const tessa::MethodCall& call, const tessa::MethodResult& result);
-    void analyse(const QString& path, const tessa::MethodResult& result);
 
     std::shared_ptr<speech_activity::Job> _current;  // the last analysis asked for
 };

@@ -1,7 +1,6 @@
 #include "sqlite_plugin.h"
 
 #include <sqlite3.h>
-#include <tessa/channels/sqlite.h>
 
 #include <memory>
 
@@ -10,6 +9,8 @@ namespace contract = tessa::channels::sqlite;
 namespace host {
 
 namespace {
+
+const QString kErrorCode = QStringLiteral("sqlite_error");
 
 struct StatementDeleter {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
@@ -96,41 +97,58 @@ SqlitePlugin::~SqlitePlugin() {
 }
 
 void SqlitePlugin::handle(const tessa::MethodCall& call, const tessa::MethodResult& result) {
-    const QVariantMap args = call.arguments.toMap();
-    const QString code = QStringLiteral("sqlite_error");
+    tessa::dispatch<contract::Methods>(*this, call, result);
+}
 
-    if (call.method == contract::method::kOpenDatabase) {
-        const QString path = args.value(contract::key::kPath).toString();
-        if (path.isEmpty()) return result.error(code, QStringLiteral("no database path given"));
-        sqlite3* db = nullptr;
-        const int rc =
-            sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) {
-            const QString message = db ? lastError(db) : QString::fromUtf8(sqlite3_errstr(rc));
-            sqlite3_close_v2(db);
-            return result.error(code, message);
-        }
-        const qint64 id = _nextId++;
-        _databases.insert(id, db);
-        return result.success(id);
-    }
-
-    sqlite3* db = _databases.value(args.value(contract::key::kId).toLongLong(), nullptr);
-    if (call.method == contract::method::kCloseDatabase) {
-        if (!db) return result.error(code, QStringLiteral("no open database with this id"));
+void SqlitePlugin::handle(contract::OpenDatabase, const QString& path, const tessa::Reply<qint64>& reply) {
+    if (path.isEmpty()) return reply.error(kErrorCode, QStringLiteral("no database path given"));
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? lastError(db) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
-        _databases.remove(args.value(contract::key::kId).toLongLong());
-        return result.success();
+        return reply.error(kErrorCode, message);
     }
-    if (call.method != contract::method::kExecute && call.method != contract::method::kQuery)
-        return result.notImplemented();
-    if (!db) return result.error(code, QStringLiteral("no open database with this id"));
+    const qint64 id = _nextId++;
+    _databases.insert(id, db);
+    reply.success(id);
+}
 
+void SqlitePlugin::handle(contract::CloseDatabase, qint64 id, const tessa::Reply<void>& reply) {
+    sqlite3* db = _databases.value(id, nullptr);
+    if (!db) return reply.error(kErrorCode, QStringLiteral("no open database with this id"));
+    sqlite3_close_v2(db);
+    _databases.remove(id);
+    reply.success();
+}
+
+void SqlitePlugin::handle(contract::Execute, qint64 id, const QString& sql, const QVariantList& arguments,
+                          const tessa::Reply<QVariantMap>& reply) {
+    sqlite3* db = _databases.value(id, nullptr);
+    if (!run(db, sql, arguments, reply)) return;
+    reply.success(
+        QVariantMap{{contract::key::kRowsAffected, sqlite3_changes(db)},
+                    {contract::key::kLastInsertId, QVariant::fromValue<qint64>(sqlite3_last_insert_rowid(db))}});
+}
+
+void SqlitePlugin::handle(contract::Query, qint64 id, const QString& sql, const QVariantList& arguments,
+                          const tessa::Reply<QVariantList>& reply) {
+    if (std::optional<QVariantList> rows = run(_databases.value(id, nullptr), sql, arguments, reply))
+        reply.success(*rows);
+}
+
+std::optional<QVariantList> SqlitePlugin::run(sqlite3* db, const QString& sql, const QVariantList& arguments,
+                                              const tessa::MethodResult& result) {
+    if (!db) {
+        result.error(kErrorCode, QStringLiteral("no open database with this id"));
+        return std::nullopt;
+    }
     QString error;
-    Statement statement =
-        prepare(db, args.value(contract::key::kSql).toString(), args.value(contract::key::kArguments).toList(), error);
-    if (!statement) return result.error(code, error);
-
+    Statement statement = prepare(db, sql, arguments, error);
+    if (!statement) {
+        result.error(kErrorCode, error);
+        return std::nullopt;
+    }
     QVariantList rows;
     int rc;
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
@@ -139,12 +157,11 @@ void SqlitePlugin::handle(const tessa::MethodCall& call, const tessa::MethodResu
             row.insert(QString::fromUtf8(sqlite3_column_name(statement.get(), c)), columnValue(statement.get(), c));
         rows << row;
     }
-    if (rc != SQLITE_DONE) return result.error(code, lastError(db));
-
-    if (call.method == contract::method::kQuery) return result.success(rows);
-    result.success(
-        QVariantMap{{contract::key::kRowsAffected, sqlite3_changes(db)},
-                    {contract::key::kLastInsertId, QVariant::fromValue<qint64>(sqlite3_last_insert_rowid(db))}});
+    if (rc != SQLITE_DONE) {
+        result.error(kErrorCode, lastError(db));
+        return std::nullopt;
+    }
+    return rows;
 }
 
 }  // namespace host

@@ -126,7 +126,7 @@ protected:
         tessa::ChannelRegistry::instance().setHandler(
             speech::kName, [this](const tessa::MethodCall& call, const tessa::MethodResult& result) {
                 calls << call.method + QLatin1Char(' ') + call.arguments.toMap().value(speech::key::kPath).toString();
-                if (call.method == speech::method::kCancel) {
+                if (call.method == speech::Cancel::name) {
                     if (held) std::exchange(held, std::nullopt)->error(QString(speech::error::kCancelled), "cancelled");
                     result.success({});
                     return;

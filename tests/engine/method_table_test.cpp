@@ -5,6 +5,8 @@
 #include <tessa/channels/documents_directory.h>
 #include <tessa/channels/outside_files.h>
 #include <tessa/channels/screen_geometry.h>
+#include <tessa/channels/speech_activity.h>
+#include <tessa/channels/sqlite.h>
 #include <tessa/engine/method_table.h>
 
 #include <QApplication>
@@ -248,7 +250,8 @@ void expectRoundTrips(tessa::MethodTable<Rows...>) {
 
 namespace channels = tessa::channels;
 using Tables = ::testing::Types<channels::device_orientation::Methods, channels::documents_directory::Methods,
-                                channels::outside_files::Methods, channels::screen_geometry::Methods>;
+                                channels::outside_files::Methods, channels::screen_geometry::Methods,
+                                channels::speech_activity::Methods, channels::sqlite::Methods>;
 TYPED_TEST_SUITE(ChannelTable, Tables);
 
 TYPED_TEST(ChannelTable, EachRowReachesItsHandlerWithItsArguments) {

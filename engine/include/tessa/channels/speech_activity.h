@@ -1,14 +1,10 @@
 #pragma once
 
-#include <QLatin1String>
+#include <tessa/engine/method_table.h>
 
 // The speech activity of a video's sound: for each 10 ms of its first audio stream, whether
 // someone speaks (1) or not (0). Found on a worker of the host, and kept in a cache per file
 // until the file changes.
-//
-//   analyse {path} -> {activity: one byte per 10 ms, fromCache}
-//                     fails with kNoAudio, kUnreadable or kCancelled
-//   cancel {}      -> nothing; a running analyse fails with kCancelled
 //
 // One analysis runs at a time: an analyse while another runs cancels the earlier one. While one
 // runs, {path, fraction} (0 to 1) is sent on kEvents every 100 ms or so.
@@ -19,11 +15,6 @@ inline constexpr QLatin1StringView kEvents{"tessa/speech_activity/events"};
 
 // Each byte of the activity covers this many milliseconds, from the start of the video.
 inline constexpr int kFrameMs = 10;
-
-namespace method {
-inline constexpr QLatin1StringView kAnalyse{"analyse"};
-inline constexpr QLatin1StringView kCancel{"cancel"};
-}  // namespace method
 
 namespace key {
 inline constexpr QLatin1StringView kPath{"path"};
@@ -40,5 +31,12 @@ inline constexpr QLatin1StringView kUnreadable{"unreadable"};
 // Cancelled, or replaced by a later analyse.
 inline constexpr QLatin1StringView kCancelled{"cancelled"};
 }  // namespace error
+
+// {activity: one byte per 10 ms, fromCache}; fails with kNoAudio, kUnreadable or kCancelled.
+using Analyse = tessa::Method<"analyse", QVariantMap, tessa::Arg<QString, key::kPath>>;
+// A running analyse fails with kCancelled.
+using Cancel = tessa::Method<"cancel", void>;
+
+using Methods = tessa::MethodTable<Analyse, Cancel>;
 
 }  // namespace tessa::channels::speech_activity

@@ -1,24 +1,12 @@
 #pragma once
 
-#include <QLatin1String>
+#include <tessa/engine/method_table.h>
 
 // The SQLite channel. Statements always take their values as bound arguments, never spliced into
 // the SQL text.
-//
-//   openDatabase {path}                 -> database id
-//   execute {id, sql, arguments}        -> {rowsAffected, lastInsertId}
-//   query {id, sql, arguments}          -> list of rows, each a map of column to value
-//   closeDatabase {id}                  -> nothing
 namespace tessa::channels::sqlite {
 
 inline constexpr QLatin1StringView kName{"tessa/sqlite"};
-
-namespace method {
-inline constexpr QLatin1StringView kOpenDatabase{"openDatabase"};
-inline constexpr QLatin1StringView kExecute{"execute"};
-inline constexpr QLatin1StringView kQuery{"query"};
-inline constexpr QLatin1StringView kCloseDatabase{"closeDatabase"};
-}  // namespace method
 
 namespace key {
 inline constexpr QLatin1StringView kPath{"path"};
@@ -28,5 +16,17 @@ inline constexpr QLatin1StringView kArguments{"arguments"};
 inline constexpr QLatin1StringView kRowsAffected{"rowsAffected"};
 inline constexpr QLatin1StringView kLastInsertId{"lastInsertId"};
 }  // namespace key
+
+// The database's id.
+using OpenDatabase = tessa::Method<"openDatabase", qint64, tessa::Arg<QString, key::kPath>>;
+// {rowsAffected, lastInsertId}
+using Execute = tessa::Method<"execute", QVariantMap, tessa::Arg<qint64, key::kId>, tessa::Arg<QString, key::kSql>,
+                              tessa::Arg<QVariantList, key::kArguments>>;
+// The rows, each a map of column to value.
+using Query = tessa::Method<"query", QVariantList, tessa::Arg<qint64, key::kId>, tessa::Arg<QString, key::kSql>,
+                            tessa::Arg<QVariantList, key::kArguments>>;
+using CloseDatabase = tessa::Method<"closeDatabase", void, tessa::Arg<qint64, key::kId>>;
+
+using Methods = tessa::MethodTable<OpenDatabase, Execute, Query, CloseDatabase>;
 
 }  // namespace tessa::channels::sqlite
