@@ -22,10 +22,6 @@ const tessa::MethodChannel& channel() {
     return channel;
 }
 
-QCoro::Task<> send(QString method, QVariantMap arguments) {
-    co_await channel().invoke(std::move(method), std::move(arguments));
-}
-
 // The one loading of the store. Everyone who asks before it is done waits on the same
 // completion and resumes in the order they asked; once it is done and nobody is still waiting
 // to resume, the store is handed out at once, so operations take effect in the order they were
@@ -38,10 +34,6 @@ struct Loading {
 Loading& loading() {
     static Loading state;
     return state;
-}
-
-QCoro::Task<QVariant> fetchAll() {
-    return channel().invoke(contract::method::kGetAll);
 }
 
 }  // namespace
@@ -75,8 +67,7 @@ QCoro::Task<> KeyValueStore::load() {
     Loading& state = loading();
     tessa::Completer<> completion = *state.completion;
     try {
-        const QVariant all = co_await fetchAll();
-        instance()._values = all.toMap();
+        instance()._values = co_await contract::GetAll::call(channel());
         completion.complete();
     } catch (...) {
         // A failed load is reported to everyone waiting; the next obtain tries again.
@@ -133,10 +124,6 @@ QCoro::Task<> waitFor(std::shared_ptr<KeyValueStore::Batch> batch) {
     co_await delivered;
 }
 
-QVariantMap batchArguments(const QVariantMap& writes) {
-    return {{contract::key::kWrites, writes}};
-}
-
 }  // namespace
 
 QCoro::Task<> KeyValueStore::write(const QString& key, const QVariant& value) {
@@ -161,7 +148,7 @@ void KeyValueStore::sendBatch() {
 QCoro::Task<> KeyValueStore::deliver(std::shared_ptr<Batch> batch) {
     std::exception_ptr error;
     try {
-        co_await send(contract::method::kApply, batchArguments(batch->writes));
+        co_await contract::Apply::call(channel(), batch->writes);
     } catch (...) {
         error = std::current_exception();
     }

@@ -1,6 +1,5 @@
 #include "key_value_store_plugin.h"
 
-#include <tessa/channels/key_value_store.h>
 #include <tessa/engine/event_stream.h>
 
 #include <QCoreApplication>
@@ -31,8 +30,8 @@ void reportReadFailure(const QString& reason) {
 }
 
 // The kind each setter stores, checked against the value it was handed.
-std::optional<QVariant> valueFor(const QString& method, const QVariant& value) {
-    if (method == contract::method::kSetInt) {
+std::optional<QVariant> valueFor(QLatin1StringView method, const QVariant& value) {
+    if (method == contract::SetInt::name) {
         bool ok = false;
         const qint64 integer = value.toLongLong(&ok);
         const int type = value.typeId();
@@ -40,11 +39,11 @@ std::optional<QVariant> valueFor(const QString& method, const QVariant& value) {
             return std::nullopt;
         return QVariant(integer);
     }
-    if (method == contract::method::kSetString) {
+    if (method == contract::SetString::name) {
         if (value.typeId() != QMetaType::QString) return std::nullopt;
         return value;
     }
-    if (method == contract::method::kSetStringList) {
+    if (method == contract::SetStringList::name) {
         if (value.typeId() == QMetaType::QStringList) return QVariant(value.toStringList());
         if (value.typeId() != QMetaType::QVariantList) return std::nullopt;
         QStringList list;
@@ -63,11 +62,11 @@ std::optional<QVariant> storedValue(const QVariant& value) {
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
-            return valueFor(contract::method::kSetInt, value);
+            return valueFor(contract::SetInt::name, value);
         case QMetaType::QString:
             return value;
         default:
-            return valueFor(contract::method::kSetStringList, value);
+            return valueFor(contract::SetStringList::name, value);
     }
 }
 
@@ -101,57 +100,65 @@ KeyValueStorePlugin::~KeyValueStorePlugin() {
 
 void KeyValueStorePlugin::handle(const tessa::MethodCall& call, const tessa::MethodResult& result) {
     ensureLoaded();
-    const QVariantMap arguments = call.arguments.toMap();
-    const QString key = arguments.value(contract::key::kKey).toString();
-    const bool hasKey = arguments.value(contract::key::kKey).typeId() == QMetaType::QString;
-    if (call.method == contract::method::kGetAll) {
-        result.success(_values);
+    tessa::dispatch<contract::Methods>(*this, call, result);
+}
+
+void KeyValueStorePlugin::handle(contract::GetAll, const tessa::Reply<QVariantMap>& reply) {
+    reply.success(_values);
+}
+
+void KeyValueStorePlugin::handle(contract::Remove, const QVariant& key, const tessa::Reply<bool>& reply) {
+    if (key.typeId() != QMetaType::QString) {
+        reply.error(QStringLiteral("bad-arguments"), QStringLiteral("remove needs a text \"key\""));
         return;
     }
-    if (call.method == contract::method::kRemove) {
-        if (!hasKey) {
-            result.error(QStringLiteral("bad-arguments"), QStringLiteral("remove needs a text \"key\""));
+    remove(key.toString());
+    reply.success(true);
+}
+
+void KeyValueStorePlugin::handle(contract::Apply, const QVariantMap& writes, const tessa::Reply<bool>& reply) {
+    QVariantMap checked;
+    for (auto it = writes.begin(); it != writes.end(); ++it) {
+        const std::optional<QVariant> value = it.value().isValid() ? storedValue(it.value()) : QVariant();
+        if (!value) {
+            reply.error(QStringLiteral("bad-arguments"),
+                        QStringLiteral("apply: \"%1\" is not an integer, a text or a list of texts").arg(it.key()));
             return;
         }
-        remove(key);
-        result.success(true);
+        checked.insert(it.key(), *value);
+    }
+    for (auto it = checked.begin(); it != checked.end(); ++it) {
+        if (it.value().isValid())
+            set(it.key(), it.value());
+        else
+            remove(it.key());
+    }
+    reply.success(true);
+}
+
+void KeyValueStorePlugin::handle(contract::SetInt, const QVariant& key, const QVariant& value,
+                                 const tessa::Reply<bool>& reply) {
+    store(contract::SetInt::name, key, value, reply);
+}
+void KeyValueStorePlugin::handle(contract::SetString, const QVariant& key, const QVariant& value,
+                                 const tessa::Reply<bool>& reply) {
+    store(contract::SetString::name, key, value, reply);
+}
+void KeyValueStorePlugin::handle(contract::SetStringList, const QVariant& key, const QVariant& value,
+                                 const tessa::Reply<bool>& reply) {
+    store(contract::SetStringList::name, key, value, reply);
+}
+
+void KeyValueStorePlugin::store(QLatin1StringView method, const QVariant& key, const QVariant& value,
+                                const tessa::Reply<bool>& reply) {
+    const std::optional<QVariant> stored = valueFor(method, value);
+    if (key.typeId() != QMetaType::QString || !stored) {
+        reply.error(QStringLiteral("bad-arguments"),
+                    method + QStringLiteral(" needs a text \"key\" and a \"value\" of its kind"));
         return;
     }
-    if (call.method == contract::method::kApply) {
-        const QVariantMap writes = arguments.value(contract::key::kWrites).toMap();
-        QVariantMap checked;
-        for (auto it = writes.begin(); it != writes.end(); ++it) {
-            const std::optional<QVariant> value = it.value().isValid() ? storedValue(it.value()) : QVariant();
-            if (!value) {
-                result.error(
-                    QStringLiteral("bad-arguments"),
-                    QStringLiteral("apply: \"%1\" is not an integer, a text or a list of texts").arg(it.key()));
-                return;
-            }
-            checked.insert(it.key(), *value);
-        }
-        for (auto it = checked.begin(); it != checked.end(); ++it) {
-            if (it.value().isValid())
-                set(it.key(), it.value());
-            else
-                remove(it.key());
-        }
-        result.success(true);
-        return;
-    }
-    if (call.method == contract::method::kSetInt || call.method == contract::method::kSetString ||
-        call.method == contract::method::kSetStringList) {
-        const std::optional<QVariant> value = valueFor(call.method, arguments.value(contract::key::kValue));
-        if (!hasKey || !value) {
-            result.error(QStringLiteral("bad-arguments"),
-                         call.method + QStringLiteral(" needs a text \"key\" and a \"value\" of its kind"));
-            return;
-        }
-        set(key, *value);
-        result.success(true);
-        return;
-    }
-    result.notImplemented();
+    set(key.toString(), *stored);
+    reply.success(true);
 }
 
 void KeyValueStorePlugin::ensureLoaded() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tessa/channels/key_value_store.h>
 #include <tessa/engine/plugin_registry.h>
 
 #include <QThreadPool>
@@ -36,11 +37,24 @@ public:
 
     void handle(const tessa::MethodCall& call, const tessa::MethodResult& result);
 
+    // The channel's methods.
+    void handle(tessa::channels::key_value_store::GetAll, const tessa::Reply<QVariantMap>& reply);
+    void handle(tessa::channels::key_value_store::SetInt, const QVariant& key, const QVariant& value,
+                const tessa::Reply<bool>& reply);
+    void handle(tessa::channels::key_value_store::SetString, const QVariant& key, const QVariant& value,
+                const tessa::Reply<bool>& reply);
+    void handle(tessa::channels::key_value_store::SetStringList, const QVariant& key, const QVariant& value,
+                const tessa::Reply<bool>& reply);
+    void handle(tessa::channels::key_value_store::Remove, const QVariant& key, const tessa::Reply<bool>& reply);
+    void handle(tessa::channels::key_value_store::Apply, const QVariantMap& writes, const tessa::Reply<bool>& reply);
+
     // Writes what is pending now and waits until the file holds it.
     void flushAndWait();
 
 private:
     void ensureLoaded();
+    // A setter's write: `method` names the kind of value it stores.
+    void store(QLatin1StringView method, const QVariant& key, const QVariant& value, const tessa::Reply<bool>& reply);
     void set(const QString& key, const QVariant& value);
     void remove(const QString& key);
     void scheduleFlush();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tessa/channels/device_orientation.h>
 #include <tessa/channels/documents_directory.h>
+#include <tessa/channels/key_value_store.h>
 #include <tessa/channels/outside_files.h>
 #include <tessa/channels/screen_geometry.h>
 #include <tessa/channels/speech_activity.h>
@@ -249,9 +250,10 @@ void expectRoundTrips(tessa::MethodTable<Rows...>) {
 }
 
 namespace channels = tessa::channels;
-using Tables = ::testing::Types<channels::device_orientation::Methods, channels::documents_directory::Methods,
-                                channels::outside_files::Methods, channels::screen_geometry::Methods,
-                                channels::speech_activity::Methods, channels::sqlite::Methods>;
+using Tables =
+    ::testing::Types<channels::device_orientation::Methods, channels::documents_directory::Methods,
+                     channels::outside_files::Methods, channels::screen_geometry::Methods,
+                     channels::speech_activity::Methods, channels::sqlite::Methods, channels::key_value_store::Methods>;
 TYPED_TEST_SUITE(ChannelTable, Tables);
 
 TYPED_TEST(ChannelTable, EachRowReachesItsHandlerWithItsArguments) {
