@@ -1,7 +1,6 @@
 #include "platform/window_manager.h"
 
 #include <tessa/channels/window_control.h>
-#include <tessa/engine/method_channel.h>
 
 #include "platform/screen_geometry.h"
 
@@ -21,25 +20,14 @@ QRect mapToRect(const QVariant& value) {
                  map.value(contract::key::kWidth).toInt(), map.value(contract::key::kHeight).toInt());
 }
 
-QVariantMap sizeArgs(QSize size) {
-    return {{contract::key::kWidth, size.width()}, {contract::key::kHeight, size.height()}};
-}
-
-QCoro::Task<> send(QString method, QVariant args = {}) {
-    co_await channel().invoke(std::move(method), std::move(args));
-}
-
-QCoro::Task<bool> askFlag(QString method) {
-    co_return (co_await channel().invoke(std::move(method))).toBool();
-}
 }  // namespace
 
 QCoro::Task<> WindowManager::ensureInitialized() {
-    return send(contract::method::kEnsureInitialized);
+    return contract::EnsureInitialized::call(channel());
 }
 
 QCoro::Task<> WindowManager::waitUntilReadyToShow(WindowOptions options, QCoro::Task<> (*onReady)()) {
-    co_await channel().invoke(contract::method::kWaitUntilReadyToShow);
+    co_await contract::WaitUntilReadyToShow::call(channel());
     if (options.titleBarStyle)
         co_await setTitleBarStyle(*options.titleBarStyle, options.windowButtonVisibility.value_or(true));
     // A window brought back full-screen, maximised or minimised returns to normal first.
@@ -63,40 +51,37 @@ QCoro::Task<> WindowManager::waitUntilReadyToShow(WindowOptions options, QCoro::
 
 QCoro::Task<> WindowManager::setTitleBarStyle(TitleBarStyle style, bool windowButtonVisibility) {
     const QString name = style == TitleBarStyle::hidden ? contract::style::kHidden : contract::style::kNormal;
-    return send(contract::method::kSetTitleBarStyle,
-                QVariantMap{{contract::key::kTitleBarStyle, name},
-                            {contract::key::kWindowButtonVisibility, windowButtonVisibility}});
+    return contract::SetTitleBarStyle::call(channel(), name, windowButtonVisibility);
 }
 
 QCoro::Task<bool> WindowManager::isFullScreen() {
-    return askFlag(contract::method::kIsFullScreen);
+    return contract::IsFullScreen::call(channel());
 }
 QCoro::Task<> WindowManager::setFullScreen(bool fullScreen) {
-    return send(contract::method::kSetFullScreen, QVariantMap{{contract::key::kIsFullScreen, fullScreen}});
+    return contract::SetFullScreen::call(channel(), fullScreen);
 }
 QCoro::Task<bool> WindowManager::isMaximized() {
-    return askFlag(contract::method::kIsMaximized);
+    return contract::IsMaximized::call(channel());
 }
 QCoro::Task<> WindowManager::unmaximize() {
-    return send(contract::method::kUnmaximize);
+    return contract::Unmaximize::call(channel());
 }
 QCoro::Task<bool> WindowManager::isMinimized() {
-    return askFlag(contract::method::kIsMinimized);
+    return contract::IsMinimized::call(channel());
 }
 QCoro::Task<> WindowManager::restore() {
-    return send(contract::method::kRestore);
+    return contract::Restore::call(channel());
 }
 QCoro::Task<QRect> WindowManager::getBounds() {
-    co_return mapToRect(co_await channel().invoke(contract::method::kGetBounds));
+    co_return mapToRect(co_await contract::GetBounds::call(channel()));
 }
 
 QCoro::Task<> WindowManager::setSize(QSize size) {
-    return send(contract::method::kSetBounds, sizeArgs(size));
+    return contract::SetBounds::call(channel(), std::nullopt, std::nullopt, size.width(), size.height());
 }
 
 QCoro::Task<> WindowManager::setPosition(QPoint position) {
-    return send(contract::method::kSetBounds,
-                QVariantMap{{contract::key::kX, position.x()}, {contract::key::kY, position.y()}});
+    return contract::SetBounds::call(channel(), position.x(), position.y(), std::nullopt, std::nullopt);
 }
 
 QCoro::Task<> WindowManager::center() {
@@ -117,31 +102,28 @@ QCoro::Task<> WindowManager::center() {
 }
 
 QCoro::Task<> WindowManager::setMinimumSize(QSize size) {
-    return send(contract::method::kSetMinimumSize, sizeArgs(size));
+    return contract::SetMinimumSize::call(channel(), size.width(), size.height());
 }
 QCoro::Task<> WindowManager::setMaximumSize(QSize size) {
-    return send(contract::method::kSetMaximumSize, sizeArgs(size));
+    return contract::SetMaximumSize::call(channel(), size.width(), size.height());
 }
 QCoro::Task<> WindowManager::setAlwaysOnTop(bool alwaysOnTop) {
-    return send(contract::method::kSetAlwaysOnTop, QVariantMap{{contract::key::kIsAlwaysOnTop, alwaysOnTop}});
+    return contract::SetAlwaysOnTop::call(channel(), alwaysOnTop);
 }
 QCoro::Task<> WindowManager::setBackgroundColor(QColor color) {
-    return send(contract::method::kSetBackgroundColor, QVariantMap{{contract::key::kAlpha, color.alpha()},
-                                                                   {contract::key::kRed, color.red()},
-                                                                   {contract::key::kGreen, color.green()},
-                                                                   {contract::key::kBlue, color.blue()}});
+    return contract::SetBackgroundColor::call(channel(), color.alpha(), color.red(), color.green(), color.blue());
 }
 QCoro::Task<> WindowManager::setSkipTaskbar(bool skip) {
-    return send(contract::method::kSetSkipTaskbar, QVariantMap{{contract::key::kIsSkipTaskbar, skip}});
+    return contract::SetSkipTaskbar::call(channel(), skip);
 }
 QCoro::Task<> WindowManager::setTitle(QString title) {
-    return send(contract::method::kSetTitle, QVariantMap{{contract::key::kTitle, title}});
+    return contract::SetTitle::call(channel(), title);
 }
 QCoro::Task<> WindowManager::show() {
-    return send(contract::method::kShow);
+    return contract::Show::call(channel());
 }
 QCoro::Task<> WindowManager::focus() {
-    return send(contract::method::kFocus);
+    return contract::Focus::call(channel());
 }
 
 }  // namespace app

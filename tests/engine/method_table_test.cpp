@@ -8,6 +8,7 @@
 #include <tessa/channels/screen_geometry.h>
 #include <tessa/channels/speech_activity.h>
 #include <tessa/channels/sqlite.h>
+#include <tessa/channels/window_control.h>
 #include <tessa/engine/method_table.h>
 
 #include <QApplication>
@@ -250,10 +251,10 @@ void expectRoundTrips(tessa::MethodTable<Rows...>) {
 }
 
 namespace channels = tessa::channels;
-using Tables =
-    ::testing::Types<channels::device_orientation::Methods, channels::documents_directory::Methods,
-                     channels::outside_files::Methods, channels::screen_geometry::Methods,
-                     channels::speech_activity::Methods, channels::sqlite::Methods, channels::key_value_store::Methods>;
+using Tables = ::testing::Types<channels::device_orientation::Methods, channels::documents_directory::Methods,
+                                channels::outside_files::Methods, channels::screen_geometry::Methods,
+                                channels::speech_activity::Methods, channels::sqlite::Methods,
+                                channels::key_value_store::Methods, channels::window_control::Methods>;
 TYPED_TEST_SUITE(ChannelTable, Tables);
 
 TYPED_TEST(ChannelTable, EachRowReachesItsHandlerWithItsArguments) {
