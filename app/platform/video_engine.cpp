@@ -15,14 +15,10 @@ const tessa::MethodChannel& channel() {
     return channel;
 }
 
-QVariantMap createArgs(const QString& path) {
-    return {{contract::key::kPath, path}};
-}
-QVariantMap playerArgs(qint64 playerId) {
-    return {{contract::key::kPlayerId, playerId}};
-}
-QVariantMap seekArgs(std::chrono::microseconds position) {
-    return {{contract::key::kPosition, qint64(position.count())}};
+// An instance method's arguments: the row's own and the instance they are for.
+QVariantMap addressed(QVariantMap arguments, qint64 playerId) {
+    contract::PlayerId::write(arguments, playerId);
+    return arguments;
 }
 }  // namespace
 
@@ -47,9 +43,8 @@ VideoEngine::~VideoEngine() {
     if (!_released && _playerId != 0) {
         // Dropped without dispose(): the engine instance must not outlive its client.
         _released = true;
-        tessa::unawaited([](qint64 id) -> QCoro::Task<> {
-            co_await channel().invoke(contract::method::kDispose, playerArgs(id));
-        }(_playerId));
+        tessa::unawaited(
+            [](qint64 id) -> QCoro::Task<> { co_await contract::Dispose::call(channel(), id); }(_playerId));
     }
 }
 
@@ -58,7 +53,7 @@ QCoro::Task<> VideoEngine::initialize() {
 }
 
 QCoro::Task<> VideoEngine::initializeTask(std::shared_ptr<VideoEngine> self) {
-    const QVariantMap created = (co_await channel().invoke(contract::method::kCreate, createArgs(self->_path))).toMap();
+    const QVariantMap created = co_await contract::Create::call(channel(), self->_path);
     self->_playerId = created.value(contract::key::kPlayerId).toLongLong();
     self->_textureId = created.value(contract::key::kTextureId).toLongLong();
     if (self->_released) {
@@ -67,36 +62,34 @@ QCoro::Task<> VideoEngine::initializeTask(std::shared_ptr<VideoEngine> self) {
         co_await self->dispose();
         throw tessa::PlatformError(QStringLiteral("released"), QStringLiteral("released before it was initialised"));
     }
-    const QVariant value = co_await channel().invoke(contract::method::kInitialize, playerArgs(self->_playerId));
+    const QVariantMap value = co_await contract::Initialize::send(channel(), addressed({}, self->_playerId));
     self->apply(value);
 }
 
 QCoro::Task<> VideoEngine::play() {
-    return callTask(shared_from_this(), contract::method::kPlay, {});
+    return call<contract::Play>();
 }
 QCoro::Task<> VideoEngine::pause() {
-    return callTask(shared_from_this(), contract::method::kPause, {});
+    return call<contract::Pause>();
 }
 QCoro::Task<> VideoEngine::seekTo(std::chrono::microseconds position) {
-    return callTask(shared_from_this(), contract::method::kSeekTo, seekArgs(position));
+    return call<contract::SeekTo>(qint64(position.count()));
 }
 
 QCoro::Task<> VideoEngine::setSpeed(double speed) {
-    return callTask(shared_from_this(), contract::method::kSetSpeed, {{contract::key::kSpeed, speed}});
+    return call<contract::SetSpeed>(speed);
 }
 QCoro::Task<> VideoEngine::stopAt(std::optional<std::chrono::microseconds> position) {
-    return callTask(shared_from_this(), contract::method::kStopAt,
-                    {{contract::key::kPosition, position ? qint64(position->count()) : qint64(-1)}});
+    return call<contract::StopAt>(position ? qint64(position->count()) : qint64(-1));
 }
 
 QCoro::Task<> VideoEngine::prepare(std::chrono::microseconds position) {
-    return callTask(shared_from_this(), contract::method::kPrepare, seekArgs(position));
+    return call<contract::Prepare>(qint64(position.count()));
 }
 
 QCoro::Task<> VideoEngine::callTask(std::shared_ptr<VideoEngine> self, QString method, QVariantMap args) {
     if (self->_playerId == 0 || self->_released) co_return;  // nothing to act on: as before initialisation
-    args.insert(contract::key::kPlayerId, self->_playerId);
-    const QVariant value = co_await channel().invoke(std::move(method), std::move(args));
+    const QVariant value = co_await channel().invoke(std::move(method), addressed(std::move(args), self->_playerId));
     self->apply(value);
 }
 
@@ -105,9 +98,7 @@ QCoro::Task<> VideoEngine::dispose() {
     _released = true;
     _listeners.clear();
     if (_playerId == 0) return []() -> QCoro::Task<> { co_return; }();  // initializeTask releases it once created
-    return [](qint64 id) -> QCoro::Task<> {
-        co_await channel().invoke(contract::method::kDispose, playerArgs(id));
-    }(_playerId);
+    return [](qint64 id) -> QCoro::Task<> { co_await contract::Dispose::call(channel(), id); }(_playerId);
 }
 
 int VideoEngine::addListener(Listener listener) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <tessa/channels/video_engine.h>
 
 #include <QObject>
 #include <QSize>
@@ -53,6 +54,14 @@ public:
     QCoro::Task<> prepare(std::chrono::microseconds position);
     // Releases the engine instance; nothing more is reported afterwards.
     QCoro::Task<> dispose();
+
+    // Calls one of the engine instance's methods (a row of the channel's InstanceMethods) with
+    // its arguments, and takes the value it answers. Does nothing before initialize() or after
+    // dispose().
+    template <typename Row, typename... Values>
+    QCoro::Task<> call(const Values&... values) {
+        return callTask(shared_from_this(), Row::name, Row::arguments(values...).toMap());
+    }
 
     // The change handlers, called on every change of the value.
     int addListener(Listener listener);

@@ -78,7 +78,7 @@ void PageRig::watchEngineCalls() {
     const tessa::MethodCallHandler plugin = tessa::ChannelRegistry::instance().handler(channel);
     tessa::ChannelRegistry::instance().setHandler(
         channel, [this, plugin](const tessa::MethodCall& call, const tessa::MethodResult& result) {
-            if (call.method == contract::method::kValue) {
+            if (call.method == contract::Value::name) {
                 plugin(call, result);
                 return;
             }

@@ -61,15 +61,15 @@ Play tap(PageRig& rig, const Subtitle& cue, int speedPercent, double fps) {
     const double playMs = kCueSeconds * 1000.0 * 100 / speedPercent;
     play.paused = bench::waitUntil(
         [&] {
-            const EngineCall* pause = firstCall(rig, calls, contract::method::kPause);
+            const EngineCall* pause = firstCall(rig, calls, contract::Pause::name);
             return pause && pause->repliedAt >= 0;
         },
         int(playMs) + 20000);
     rig.waitUntilStill(250, 5000);
     for (std::size_t c = calls; c < rig.calls().size(); ++c)
-        if (rig.calls()[c].method == contract::method::kSetSpeed)
+        if (rig.calls()[c].method == contract::SetSpeed::name)
             play.speedsAsked << rig.calls()[c].arguments.value(contract::key::kSpeed).toString();
-    const EngineCall* pause = firstCall(rig, calls, contract::method::kPause);
+    const EngineCall* pause = firstCall(rig, calls, contract::Pause::name);
     if (!play.paused || !pause) return play;
 
     const int endFrame = kStartFrame + int(std::lround(kCueSeconds * fps)) - 1;

@@ -94,7 +94,7 @@ std::vector<Stop> playThrough(PageRig& rig, const std::vector<Subtitle>& cues, d
         rig.waitUntilStill(kStillMs, 5000);
         for (std::size_t c = firstCall; c < rig.calls().size(); ++c) {
             const EngineCall& call = rig.calls()[c];
-            if (call.method == contract::method::kStopAt)
+            if (call.method == contract::StopAt::name)
                 stop.asked = call.arguments.value(contract::key::kPosition).toLongLong();
         }
         for (std::size_t p = firstPaint; p < rig.paints().size(); ++p)

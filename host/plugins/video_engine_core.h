@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tessa/channels/video_engine.h>
 #include <tessa/engine/method_channel.h>
 #include <tessa/engine/texture.h>
 
@@ -18,15 +19,10 @@ public:
     ~VideoEngineCore() override = default;
 
     virtual void start(const tessa::MethodResult& result, qint64 textureId) = 0;
-    virtual void initialize(const tessa::MethodResult& result) = 0;
-    virtual void value(const tessa::MethodResult& result) = 0;
-    virtual void play(const tessa::MethodResult& result) = 0;
-    virtual void pause(const tessa::MethodResult& result) = 0;
-    virtual void seekTo(qint64 position, const tessa::MethodResult& result) = 0;
-    virtual void setSpeed(double speed, const tessa::MethodResult& result) = 0;
-    // A negative position clears the stop.
-    virtual void stopAt(qint64 position, const tessa::MethodResult& result) = 0;
-    virtual void prepare(qint64 position, const tessa::MethodResult& result) = 0;
+    // Answers a call of one of the channel's instance methods (InstanceMethods in
+    // tessa/channels/video_engine.h), on the engine thread; the core answers each row with a
+    // handle overload of its own.
+    virtual void handle(const tessa::MethodCall& call, const tessa::MethodResult& result) = 0;
     // Detaches from the engine at once; the engine itself is torn down in the background.
     virtual void release() = 0;
 };

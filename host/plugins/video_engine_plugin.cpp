@@ -10,17 +10,10 @@
 #include <QLibrary>
 #include <QMetaObject>
 #include <QThreadPool>
-#include <limits>
 
 namespace contract = tessa::channels::video_engine;
 
 namespace host {
-
-namespace {
-qint64 playerIdOf(const QVariant& arguments) {
-    return arguments.toMap().value(contract::key::kPlayerId).toLongLong();
-}
-}  // namespace
 
 void VideoEnginePlugin::registerWithRegistrar(tessa::PluginRegistrar* registrar) {
     auto* plugin = new VideoEnginePlugin(registrar);
@@ -60,52 +53,26 @@ bool VideoEnginePlugin::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void VideoEnginePlugin::handle(const tessa::MethodCall& call, const tessa::MethodResult& result) {
-    const QVariantMap args = call.arguments.toMap();
-    if (call.method == contract::method::kCreate) {
-        create(args.value(contract::key::kPath).toString(), result);
-        return;
-    }
-    const qint64 id = playerIdOf(call.arguments);
+    if (contract::Methods::contains(call.method)) return tessa::dispatch<contract::Methods>(*this, call, result);
+    const qint64 id = contract::PlayerId::read(call.arguments.toMap());
     VideoEngineCore* instance = _instances.value(id);
-    if (call.method == contract::method::kDispose) {
-        dispose(id);
-        result.success();
-        return;
-    }
     if (!instance) {
         result.error(QStringLiteral("unknown-player"), QStringLiteral("no video engine instance %1").arg(id));
         return;
     }
-    // Every other method runs on the engine thread.
-    std::function<void()> run;
-    if (call.method == contract::method::kInitialize)
-        run = [instance, result] { instance->initialize(result); };
-    else if (call.method == contract::method::kValue)
-        run = [instance, result] { instance->value(result); };
-    else if (call.method == contract::method::kPlay)
-        run = [instance, result] { instance->play(result); };
-    else if (call.method == contract::method::kPause)
-        run = [instance, result] { instance->pause(result); };
-    else if (call.method == contract::method::kSeekTo) {
-        const qint64 position = args.value(contract::key::kPosition).toLongLong();
-        run = [instance, position, result] { instance->seekTo(position, result); };
-    } else if (call.method == contract::method::kSetSpeed) {
-        // Anything but a number is refused by the instance, as a speed that is not finite.
-        bool number = false;
-        double speed = args.value(contract::key::kSpeed).toDouble(&number);
-        if (!number) speed = std::numeric_limits<double>::quiet_NaN();
-        run = [instance, speed, result] { instance->setSpeed(speed, result); };
-    } else if (call.method == contract::method::kStopAt) {
-        const qint64 position = args.value(contract::key::kPosition).toLongLong();
-        run = [instance, position, result] { instance->stopAt(position, result); };
-    } else if (call.method == contract::method::kPrepare) {
-        const qint64 position = args.value(contract::key::kPosition).toLongLong();
-        run = [instance, position, result] { instance->prepare(position, result); };
-    } else {
-        result.notImplemented();
-        return;
-    }
-    QMetaObject::invokeMethod(instance, std::move(run), Qt::QueuedConnection);
+    if (!contract::InstanceMethods::contains(call.method)) return result.notImplemented();
+    // Every instance method runs on the engine thread.
+    QMetaObject::invokeMethod(
+        instance, [instance, call, result] { instance->handle(call, result); }, Qt::QueuedConnection);
+}
+
+void VideoEnginePlugin::handle(contract::Create, const QString& path, const tessa::Reply<QVariantMap>& reply) {
+    create(path, reply);
+}
+
+void VideoEnginePlugin::handle(contract::Dispose, qint64 playerId, const tessa::Reply<void>& reply) {
+    dispose(playerId);
+    reply.success();
 }
 
 void VideoEnginePlugin::create(const QString& path, const tessa::MethodResult& result) {

@@ -28,6 +28,10 @@ public:
     // Instances not yet disposed (for tests that look for leaks).
     int liveInstances() const { return int(_instances.size()); }
 
+    // The channel's own methods; the instance methods go to the instance's thread.
+    void handle(tessa::channels::video_engine::Create, const QString& path, const tessa::Reply<QVariantMap>& reply);
+    void handle(tessa::channels::video_engine::Dispose, qint64 playerId, const tessa::Reply<void>& reply);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -8,6 +8,7 @@
 #include <tessa/channels/screen_geometry.h>
 #include <tessa/channels/speech_activity.h>
 #include <tessa/channels/sqlite.h>
+#include <tessa/channels/video_engine.h>
 #include <tessa/channels/window_control.h>
 #include <tessa/engine/method_table.h>
 
@@ -254,7 +255,8 @@ namespace channels = tessa::channels;
 using Tables = ::testing::Types<channels::device_orientation::Methods, channels::documents_directory::Methods,
                                 channels::outside_files::Methods, channels::screen_geometry::Methods,
                                 channels::speech_activity::Methods, channels::sqlite::Methods,
-                                channels::key_value_store::Methods, channels::window_control::Methods>;
+                                channels::key_value_store::Methods, channels::window_control::Methods,
+                                channels::video_engine::Methods, channels::video_engine::InstanceMethods>;
 TYPED_TEST_SUITE(ChannelTable, Tables);
 
 TYPED_TEST(ChannelTable, EachRowReachesItsHandlerWithItsArguments) {

@@ -124,55 +124,69 @@ private:
     void send(qint64 id) { tessa::EventSink(contract::kEvents).send(value(player(id))); }
 
     void handle(const tessa::MethodCall& call, const tessa::MethodResult& result) {
-        const QVariantMap args = call.arguments.toMap();
-        const qint64 id = args.value(contract::key::kPlayerId).toLongLong();
-        if (call.method == contract::method::kCreate) {
-            Player p;
-            p.id = _nextId++;
-            p.path = args.value(contract::key::kPath).toString();
-            players.insert(p.id, p);
-            calls << QStringLiteral("create %1").arg(p.id);
-            const qint64 texture =
-                tessa::TextureRegistry::instance().registerTexture(std::make_shared<tessa::Texture>());
-            result.success(QVariantMap{{contract::key::kPlayerId, p.id}, {contract::key::kTextureId, texture}});
-            return;
-        }
+        if (call.method == contract::Create::name) return tessa::dispatch<contract::Methods>(*this, call, result);
+        const qint64 id = contract::PlayerId::read(call.arguments.toMap());
         calls << call.method + QStringLiteral(" %1").arg(id);
-        Player& p = player(id);
-        if (call.method == contract::method::kInitialize) {
-            p.heldInitialize = result;
-            if (!slowPaths.contains(p.path)) releaseInitialize(id);
-        } else if (call.method == contract::method::kPlay) {
-            if (p.initialized) {
-                if (p.position >= p.duration) p.position = 0;  // from the end it starts at zero
-                p.playing = true;
-            }
-            result.success(value(p));
-        } else if (call.method == contract::method::kPause) {
-            p.playing = false;
-            result.success(value(p));
-        } else if (call.method == contract::method::kSeekTo) {
-            p.heldSeek = result;
-            p.heldSeekTarget = std::clamp<qint64>(args.value(contract::key::kPosition).toLongLong(), 0, p.duration);
-            if (!holdSeeks) releaseSeek(id);
-        } else if (call.method == contract::method::kSetSpeed) {
-            p.speed = args.value(contract::key::kSpeed).toDouble();
-            result.success(value(p));
-        } else if (call.method == contract::method::kStopAt) {
-            const qint64 at = args.value(contract::key::kPosition).toLongLong();
-            p.stopAt = at < 0 ? std::nullopt : std::optional<qint64>(at);
-            result.success(value(p));
-        } else if (call.method == contract::method::kPrepare) {
-            p.prepared.push_back(args.value(contract::key::kPosition).toLongLong());
-            result.success(value(p));
-        } else if (call.method == contract::method::kDispose) {
-            disposed.insert(id);
-            result.success();
-        } else {
-            result.notImplemented();
-        }
+        if (contract::Methods::contains(call.method)) return tessa::dispatch<contract::Methods>(*this, call, result);
+        tessa::dispatch<contract::InstanceMethods>(*this, call, result, player(id));
     }
 
+public:
+    // The channel's methods, as dispatch hands them over. Every instance method the fake does not
+    // script answers the player's value.
+    using Answer = tessa::Reply<QVariantMap>;
+
+    void handle(contract::Create, const QString& path, const Answer& result) {
+        Player p;
+        p.id = _nextId++;
+        p.path = path;
+        players.insert(p.id, p);
+        calls << QStringLiteral("create %1").arg(p.id);
+        const qint64 texture = tessa::TextureRegistry::instance().registerTexture(std::make_shared<tessa::Texture>());
+        result.success(QVariantMap{{contract::key::kPlayerId, p.id}, {contract::key::kTextureId, texture}});
+    }
+    void handle(contract::Dispose, qint64 id, const tessa::Reply<void>& result) {
+        disposed.insert(id);
+        result.success();
+    }
+    void handle(contract::Initialize, Player& p, const Answer& result) {
+        p.heldInitialize = result;
+        if (!slowPaths.contains(p.path)) releaseInitialize(p.id);
+    }
+    void handle(contract::Play, Player& p, const Answer& result) {
+        if (p.initialized) {
+            if (p.position >= p.duration) p.position = 0;  // from the end it starts at zero
+            p.playing = true;
+        }
+        result.success(value(p));
+    }
+    void handle(contract::Pause, Player& p, const Answer& result) {
+        p.playing = false;
+        result.success(value(p));
+    }
+    void handle(contract::SeekTo, Player& p, qint64 position, const Answer& result) {
+        p.heldSeek = result;
+        p.heldSeekTarget = std::clamp<qint64>(position, 0, p.duration);
+        if (!holdSeeks) releaseSeek(p.id);
+    }
+    void handle(contract::SetSpeed, Player& p, double speed, const Answer& result) {
+        p.speed = speed;
+        result.success(value(p));
+    }
+    void handle(contract::StopAt, Player& p, qint64 at, const Answer& result) {
+        p.stopAt = at < 0 ? std::nullopt : std::optional<qint64>(at);
+        result.success(value(p));
+    }
+    void handle(contract::Prepare, Player& p, qint64 position, const Answer& result) {
+        p.prepared.push_back(position);
+        result.success(value(p));
+    }
+    template <typename Row, typename... ArgumentsAndAnswer>
+    void handle(Row, Player& p, const ArgumentsAndAnswer&... rest) {
+        std::get<sizeof...(rest) - 1>(std::tie(rest...)).success(value(p));
+    }
+
+private:
     qint64 _nextId = 1;
     qint64 _seq = 0;
 };

@@ -323,6 +323,68 @@ TEST(Playback, SpeedAndStopBeforeInitialisationAreIgnored) {
     expectNoLiveInstances();
 }
 
+// How the plug-in answers each kind of call on an instance it has created but not initialised:
+// each instance method reaches the instance and answers its value; a method of no table is not
+// implemented; a call for no instance is refused before its method is looked at, except dispose.
+enum class Answer { value, nothing, notImplemented, unknownPlayer };
+struct CallCase {
+    const char* method;
+    bool forTheInstance;  // else for a player id nobody has
+    QVariantMap arguments;
+    Answer answer;
+};
+
+QCoro::Task<> callOnACreatedInstance(QString path, CallCase c, std::optional<Answer>* answered, QVariantMap* value,
+                                     qint64* playerId) {
+    const tessa::MethodChannel channel(tessa::channels::video_engine::kName);
+    const QVariantMap created = (co_await channel.invoke(QStringLiteral("create"), pathArgs(path))).toMap();
+    *playerId = created.value(QStringLiteral("playerId")).toLongLong();
+    QVariantMap arguments = c.arguments;
+    arguments.insert(QStringLiteral("playerId"), c.forTheInstance ? *playerId : *playerId + 1000);
+    try {
+        const QVariant reply = co_await channel.invoke(QString::fromLatin1(c.method), arguments);
+        *value = reply.toMap();
+        *answered = reply.isValid() ? Answer::value : Answer::nothing;
+    } catch (const tessa::MissingPluginError&) {
+        *answered = Answer::notImplemented;
+    } catch (const tessa::PlatformError& error) {
+        if (error.code() == QStringLiteral("unknown-player")) *answered = Answer::unknownPlayer;
+    }
+    co_await channel.invoke(QStringLiteral("dispose"), idArgs(*playerId));
+}
+
+TEST(Dispatch, EachCallIsAnsweredByItsMethodOrRefused) {
+    const CallCase cases[] = {
+        {"initialize", false, {}, Answer::unknownPlayer},
+        {"value", true, {}, Answer::value},
+        {"play", true, {}, Answer::value},
+        {"pause", true, {}, Answer::value},
+        {"seekTo", true, {{"position", 500'000}}, Answer::value},
+        {"setSpeed", true, {{"speed", 1.5}}, Answer::value},
+        {"stopAt", true, {{"position", 500'000}}, Answer::value},
+        {"prepare", true, {{"position", 500'000}}, Answer::value},
+        {"seek", true, {{"position", 500'000}}, Answer::notImplemented},
+        {"seek", false, {}, Answer::unknownPlayer},
+        {"play", false, {}, Answer::unknownPlayer},
+        {"dispose", false, {}, Answer::nothing},
+    };
+    for (const CallCase& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + (c.forTheInstance ? " for the instance" : " for nobody"));
+        std::optional<Answer> answered;
+        QVariantMap value;
+        qint64 playerId = 0;
+        const auto outcome = finish(callOnACreatedInstance(gMedia->squareSilent(), c, &answered, &value, &playerId));
+        ASSERT_TRUE(outcome->done);
+        EXPECT_FALSE(outcome->error);
+        EXPECT_EQ(answered, c.answer);
+        if (c.answer == Answer::value) {
+            EXPECT_EQ(value.value("playerId").toLongLong(), playerId);
+            EXPECT_FALSE(value.value("isInitialized").toBool());
+        }
+    }
+    expectNoLiveInstances();
+}
+
 TEST(Playback, FramesArriveAtTheShownSize) {
     auto engine = openEngine(gMedia->wideWithAudio());
     toolkit::TextureView view(engine->textureId(), engine->value().aspectRatio());

@@ -99,7 +99,11 @@ void VideoEngineInstance::start(const tessa::MethodResult& result, qint64 textur
     result.success(QVariantMap{{contract::key::kPlayerId, _playerId}, {contract::key::kTextureId, textureId}});
 }
 
-void VideoEngineInstance::initialize(const tessa::MethodResult& result) {
+void VideoEngineInstance::handle(const tessa::MethodCall& call, const tessa::MethodResult& result) {
+    tessa::dispatch<contract::InstanceMethods>(*this, call, result);
+}
+
+void VideoEngineInstance::handle(contract::Initialize, const tessa::MethodResult& result) {
     if (_initialized) {
         result.success(currentValue());
         return;
@@ -133,11 +137,11 @@ void VideoEngineInstance::initialize(const tessa::MethodResult& result) {
     });
 }
 
-void VideoEngineInstance::value(const tessa::MethodResult& result) {
+void VideoEngineInstance::handle(contract::Value, const tessa::MethodResult& result) {
     result.success(currentValue());
 }
 
-void VideoEngineInstance::play(const tessa::MethodResult& result) {
+void VideoEngineInstance::handle(contract::Play, const tessa::MethodResult& result) {
     if (!_initialized) {
         result.success(currentValue());
         return;
@@ -185,7 +189,7 @@ void VideoEngineInstance::play(const tessa::MethodResult& result) {
     changePause(false, result);
 }
 
-void VideoEngineInstance::pause(const tessa::MethodResult& result) {
+void VideoEngineInstance::handle(contract::Pause, const tessa::MethodResult& result) {
     if (!_initialized) {
         result.success(currentValue());
         return;
@@ -220,7 +224,7 @@ void VideoEngineInstance::onPauseChanged(const mpv::Reply& reply) {
     result.success(currentValue());
 }
 
-void VideoEngineInstance::seekTo(qint64 position, const tessa::MethodResult& result) {
+void VideoEngineInstance::handle(contract::SeekTo, qint64 position, const tessa::MethodResult& result) {
     if (!_initialized) {  // ignored before initialisation
         result.success(currentValue());
         return;
@@ -263,7 +267,7 @@ void VideoEngineInstance::seekTo(qint64 position, const tessa::MethodResult& res
     seekActive(target, {result});
 }
 
-void VideoEngineInstance::setSpeed(double speed, const tessa::MethodResult& result) {
+void VideoEngineInstance::handle(contract::SetSpeed, double speed, const tessa::MethodResult& result) {
     if (!std::isfinite(speed)) {
         result.error(QStringLiteral("bad-speed"), QStringLiteral("the speed is not a finite number"));
         return;
@@ -290,12 +294,12 @@ void VideoEngineInstance::setSpeed(double speed, const tessa::MethodResult& resu
     _speedChanges.emplace(id, result);
 }
 
-void VideoEngineInstance::stopAt(qint64 position, const tessa::MethodResult& result) {
+void VideoEngineInstance::handle(contract::StopAt, qint64 position, const tessa::MethodResult& result) {
     if (_initialized) _stopAt = position < 0 ? -1 : position;
     result.success(currentValue());
 }
 
-void VideoEngineInstance::prepare(qint64 position, const tessa::MethodResult& result) {
+void VideoEngineInstance::handle(contract::Prepare, qint64 position, const tessa::MethodResult& result) {
     if (_initialized) {
         const qint64 target = std::clamp<qint64>(position, 0, _duration);
         std::erase(_prepared, target);
@@ -651,7 +655,7 @@ bool VideoEngineInstance::playingAsAsked() const {
 void VideoEngineInstance::playAfterSeek() {
     // Once the seek has landed, swapped or been parked, the plays go on as any play does.
     if (_playsAfterSeek.empty() || !_seeks.empty() || !_landing.empty()) return;
-    for (const auto& play : std::exchange(_playsAfterSeek, {})) this->play(play);
+    for (const auto& play : std::exchange(_playsAfterSeek, {})) handle(contract::Play{}, play);
 }
 
 void VideoEngineInstance::parkSeek(mpv::Standby& standby, qint64 target, const tessa::MethodResult& result) {

@@ -23,6 +23,8 @@ struct mpv_event;
 
 namespace host {
 
+namespace video_channel = tessa::channels::video_engine;
+
 // One mpv core playing one local file, and a standby core for repeats. Lives on the plug-in's
 // engine thread: every method runs there, mpv's events arrive there through its wakeup callback
 // and a queued call.
@@ -33,14 +35,17 @@ public:
     ~VideoEngineInstance() override;
 
     void start(const tessa::MethodResult& result, qint64 textureId) override;
-    void initialize(const tessa::MethodResult& result) override;
-    void value(const tessa::MethodResult& result) override;
-    void play(const tessa::MethodResult& result) override;
-    void pause(const tessa::MethodResult& result) override;
-    void seekTo(qint64 position, const tessa::MethodResult& result) override;
-    void setSpeed(double speed, const tessa::MethodResult& result) override;
-    void stopAt(qint64 position, const tessa::MethodResult& result) override;
-    void prepare(qint64 position, const tessa::MethodResult& result) override;
+    void handle(const tessa::MethodCall& call, const tessa::MethodResult& result) override;
+    // The channel's instance methods.
+    void handle(video_channel::Initialize, const tessa::MethodResult& result);
+    void handle(video_channel::Value, const tessa::MethodResult& result);
+    void handle(video_channel::Play, const tessa::MethodResult& result);
+    void handle(video_channel::Pause, const tessa::MethodResult& result);
+    void handle(video_channel::SeekTo, qint64 position, const tessa::MethodResult& result);
+    void handle(video_channel::SetSpeed, double speed, const tessa::MethodResult& result);
+    // A negative position clears the stop.
+    void handle(video_channel::StopAt, qint64 position, const tessa::MethodResult& result);
+    void handle(video_channel::Prepare, qint64 position, const tessa::MethodResult& result);
     // Detaches from mpv at once and destroys the cores on a pool thread.
     void release() override;
 
