@@ -125,12 +125,24 @@ public:
     void success() const { MethodResult::success(); }
 };
 
+// What every row has: its name, its reply type, and the call with arguments already written.
+template <MethodName Name, typename R>
+struct MethodBase {
+    static constexpr QLatin1StringView name = Name.view();
+    using Result = R;
+
+    // Calls the method on `channel` and waits for its reply. Throws as MethodChannel::invoke.
+    // With arguments written by the caller: a client that adds an address of its own.
+    static QCoro::Task<R> send(MethodChannel channel, QVariant arguments) {
+        const QVariant reply = co_await channel.invoke(QString(name), std::move(arguments));
+        if constexpr (!std::is_void_v<R>) co_return channel_values::fromVariant<R>(reply);
+    }
+};
+
 // One row: a method `Name` that answers R (void for nothing) and takes Args, each an Arg. With
 // `Whole<T>` as its only argument, the arguments are that one value instead of a map.
 template <MethodName Name, typename R, typename... Args>
-struct Method {
-    static constexpr QLatin1StringView name = Name.view();
-    using Result = R;
+struct Method : MethodBase<Name, R> {
     using Arguments = std::tuple<typename Args::Type...>;
 
     static QVariant arguments(const typename Args::Type&... values) {
@@ -149,12 +161,7 @@ struct Method {
 
     // Calls the method on `channel` and waits for its reply. Throws as MethodChannel::invoke.
     static QCoro::Task<R> call(MethodChannel channel, const typename Args::Type&... values) {
-        return send(std::move(channel), arguments(values...));
-    }
-    // The same with arguments already written (a client that adds an address of its own).
-    static QCoro::Task<R> send(MethodChannel channel, QVariant arguments) {
-        const QVariant reply = co_await channel.invoke(QString(name), std::move(arguments));
-        if constexpr (!std::is_void_v<R>) co_return channel_values::fromVariant<R>(reply);
+        return Method::send(std::move(channel), arguments(values...));
     }
 
     // Whether `handler` answers this row, given the leading `Context` values dispatch passes.
@@ -176,16 +183,13 @@ template <typename T>
 struct Whole {};
 
 template <MethodName Name, typename R, typename T>
-struct Method<Name, R, Whole<T>> {
-    static constexpr QLatin1StringView name = Name.view();
-    using Result = R;
+struct Method<Name, R, Whole<T>> : MethodBase<Name, R> {
     using Arguments = std::tuple<T>;
 
     static QVariant arguments(const T& value) { return channel_values::toVariant(value); }
     static std::tuple<T> read(const QVariant& arguments) { return {channel_values::fromVariant<T>(arguments)}; }
     static QCoro::Task<R> call(MethodChannel channel, const T& value) {
-        const QVariant reply = co_await channel.invoke(QString(name), arguments(value));
-        if constexpr (!std::is_void_v<R>) co_return channel_values::fromVariant<R>(reply);
+        return Method::send(std::move(channel), arguments(value));
     }
 
     template <typename Handler, typename... Context>
