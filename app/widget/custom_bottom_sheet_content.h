@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "widget/file_data_model.h"
+#include "lessons/file_data_model.h"
 
 class QListView;
 

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "lessons/lesson_library.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "player/lock_state.h"
@@ -302,7 +303,7 @@ QCoro::Task<> VideoPlayerPageState::_onPageAction(PageAction action) {
             break;
         case PageAction::records: {
             // The sheet lists the videos there are now, not those of its last showing.
-            std::vector<FileDataModel> files = co_await findFilesInAppDocuments(videoExtension);
+            std::vector<FileDataModel> files = co_await LessonLibrary::records();
             if (!self) co_return;
             videoFiles = std::move(files);
             _showRecordsSheet();

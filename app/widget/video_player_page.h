@@ -12,10 +12,11 @@
 #include <optional>
 #include <vector>
 
+#include "lessons/file_data_model.h"
+#include "lessons/lesson_files.h"
 #include "study/study_session.h"
 #include "subtitles/subtitle.h"
 #include "widget/align_banner.h"
-#include "widget/file_data_model.h"
 #include "widget/lock_icon.h"
 #include "widget/page_action.h"
 #include "widget/video_player_bottom.h"
@@ -51,8 +52,8 @@ public:
     QString indexInput;
     bool inputIsEmpty = false;
     std::vector<FileDataModel> videoFiles;
-    QString videoExtension = QStringLiteral("MP4");
-    QString subtitleExtension = QStringLiteral("srt");
+    QString videoExtension = kVideoExtension;
+    QString subtitleExtension = kSubtitleExtension;
 
     // The open lesson: its cues, timing and settings, and what the user does with them. The
     // page draws it.
@@ -84,7 +85,8 @@ public:
     // The press of the button with that index: its action (the others: nothing).
     QCoro::Task<> _onBtnPress(int index);
 
-    // Media import and opening (video_player_page_import.cpp).
+    // Media import and opening (video_player_page_import.cpp): the page picks, shows, opens and
+    // tells the user; the lesson library does the file work. The two listings are the library's.
     QCoro::Task<std::vector<QString>> findFilesWithExtension(QString directory, QString extension);
     QCoro::Task<std::vector<FileDataModel>> findFilesInAppDocuments(QString extension);
     void _showImportSheet();
@@ -109,6 +111,7 @@ public:
     // file is gone (and changes nothing else).
     QCoro::Task<> _openRecord(FileDataModel entry);
     void _showAlertDialog(QPointer<QWidget> context, QString name);
+    // The library's deletion of one file of the documents folder.
     QCoro::Task<> deleteFile(QString fileName);
 
     // Files from outside the window (video_player_page_outside.cpp): dropped on the page, or

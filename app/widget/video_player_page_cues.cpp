@@ -12,10 +12,9 @@
 #include <exception>
 #include <memory>
 
+#include "lessons/lesson_library.h"
 #include "platform/clipboard.h"
 #include "platform/console.h"
-#include "platform/documents_directory.h"
-#include "platform/file_system.h"
 #include "player/video_player_utils.h"
 #include "widget/cue_list.h"
 #include "widget/custom_bottom_sheet_content.h"
@@ -34,50 +33,12 @@ void unfocus() {
     if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
 }
 
-// The names, inside the documents directory, of a record's files of one kind: its base name
-// with the extension in any letter case ("lesson.mp4" too). Without any, the name the record
-// stands for, so the deletion says that it is not there.
-QCoro::Task<QStringList> filesOfRecord(QPointer<VideoPlayerPageState> page, QString name, QString extension) {
-    QStringList files;
-    try {
-        const QString documents = co_await DocumentsDirectory::getApplicationDocumentsDirectory();
-        if (page) {
-            const std::vector<QString> listed = co_await page->findFilesWithExtension(documents, extension);
-            for (const QString& path : listed)
-                if (baseName(path) == name) files << path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-        }
-    } catch (...) {
-        // The deletion below meets the same failure and reports it.
-    }
-    if (files.isEmpty()) files << name + QLatin1Char('.') + extension;
-    co_return files;
-}
-
-// The delete dialog's "确定": the deletions in order, then the keys, then the dialog closes.
-// The page and the dialog may be gone by the time a deletion ends.
+// The delete dialog's "确定": the lesson's files and records go, then the dialog closes. The
+// page and the dialog may be gone by the time the deletion ends; it goes on without them.
 QCoro::Task<> confirmDeletion(QPointer<VideoPlayerPageState> page, QPointer<toolkit::Route> dialog, QString name) {
     Console::writeLine(QStringLiteral("确定操作被执行"));
-    if (!page) co_return;
-    const QString videoExtension = page->videoExtension;
-    const QString subtitleExtension = page->subtitleExtension;
-    // The video first, then its subtitle file.
-    const QStringList videos = co_await filesOfRecord(page, name, videoExtension);
-    for (const QString& file : videos) {
-        if (!page) co_return;
-        co_await page->deleteFile(file);
-    }
-    if (!page) co_return;
-    const QStringList subtitleFiles = co_await filesOfRecord(page, name, subtitleExtension);
-    for (const QString& file : subtitleFiles) {
-        if (!page) co_return;
-        co_await page->deleteFile(file);
-    }
-    // "click_key" goes only when it names this record: deleting another lesson must not make
-    // the open one forget its cues.
-    const QVariant current = co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
-    if (current.isValid() && current.toString() == name)
-        tessa::unawaited(ZelPreferenceDBManager::removeData(preference_keys::clickKey));
-    tessa::unawaited(ZelPreferenceDBManager::removeData(QStringLiteral("click_key_") + name));
+    co_await LessonLibrary::deleteLesson(name);
+    // The open lesson, if it was this one, has no name from now on.
     if (page) page->session().forget(name);
     // Unless it was closed meanwhile.
     if (dialog) dialog->close();
@@ -199,7 +160,7 @@ QCoro::Task<> VideoPlayerPageState::_openRecord(FileDataModel entry) {
     const QPointer<VideoPlayerPageState> self = this;
     // The sheet shows what it listed when it opened: its file may be gone by now (deleted from
     // this very sheet). "click_key" must not name a video that is not there.
-    const bool there = co_await FileSystem::instance().exists(entry.videoName);
+    const bool there = co_await LessonLibrary::hasVideoOf(entry);
     if (!self) co_return;
     if (!there) {
         _reportUnplayable(entry.videoName);
@@ -228,21 +189,7 @@ void VideoPlayerPageState::_showAlertDialog(QPointer<QWidget> context, QString n
 }
 
 QCoro::Task<> VideoPlayerPageState::deleteFile(QString fileName) {
-    // Never fails to its caller: every outcome is a console line.
-    QString failure;
-    try {
-        const QString directory = co_await DocumentsDirectory::getApplicationDocumentsDirectory();
-        const QString path = directory + QLatin1Char('/') + fileName;
-        if (co_await FileSystem::instance().exists(path)) {
-            co_await FileSystem::instance().remove(path);
-            Console::writeLine(QStringLiteral("文件删除成功: ") + path);
-        } else {
-            Console::writeLine(QStringLiteral("文件不存在: ") + path);
-        }
-    } catch (...) {
-        failure = tessa::describeError(std::current_exception());
-    }
-    if (!failure.isNull()) Console::writeLine(QStringLiteral("删除文件时出错: ") + failure);
+    return LessonLibrary::deleteFile(std::move(fileName));
 }
 
 }  // namespace app::detail

@@ -1,21 +1,17 @@
 // The player page's media import and opening: the import sheet, the video and subtitle
-// imports, the listing of imported files, the restore at start and the opening by name.
+// imports, the restore at start and the opening by name. The lesson library does the file work;
+// the page picks, shows, opens and tells the user.
 #include <tessa/engine/unawaited.h>
 #include <toolkit/bottom_sheet.h>
 #include <toolkit/navigator.h>
 
-#include <cerrno>
-#include <cstring>
-
+#include "lessons/import_messages.h"
+#include "lessons/lesson_library.h"
 #include "platform/console.h"
-#include "platform/documents_directory.h"
 #include "platform/file_picker.h"
-#include "platform/file_system.h"
 #include "player/video_player_utils.h"
-#include "subtitles/srt_file.h"
 #include "widget/file_sheet_content.h"
 #include "widget/video_player_page.h"
-#include "zel_database/src/preference/preference_db.h"
 #include "zel_loading/src/easy_loading.h"
 
 namespace app::detail {
@@ -25,110 +21,14 @@ namespace {
 const QString kImportVideo = QStringLiteral("导入视频");
 const QString kImportSubtitle = QStringLiteral("导入字幕");
 
-// The text after a path's last "/".
-QString fileNameOf(const QString& path) {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-// Where an imported file goes: the documents directory, "/" and the picked file's name.
-QString targetIn(const QString& documents, const QString& picked) {
-    return documents + QLatin1Char('/') + fileNameOf(picked);
-}
-
-// The path of the last listed file whose base name is `name`, or none.
-std::optional<QString> lastNamed(const std::vector<FileDataModel>& files, const QVariant& name) {
-    if (!name.isValid()) return std::nullopt;
-    const QString wanted = name.toString();
-    std::optional<QString> found;
-    for (const FileDataModel& file : files)
-        if (file.fileName == wanted) found = file.videoName;
-    return found;
-}
-
-QString currentErrorText() {
-    return tessa::describeError(std::current_exception());
-}
-
-// Why a copy failed, in a few words for the user.
-QString copyFailureReason(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const FileSystemError& failure) {
-        switch (failure.osError()) {
-            case 0:
-                break;
-            case ENOSPC:
-            case EDQUOT:
-                return QStringLiteral("磁盘空间不足");
-            case EACCES:
-            case EPERM:
-                return QStringLiteral("没有权限");
-            case EROFS:
-                return QStringLiteral("磁盘只读");
-            case ENOENT:
-                return QStringLiteral("文件不存在");
-            case EIO:
-                return QStringLiteral("读写出错");
-            default:
-                return QString::fromLocal8Bit(std::strerror(failure.osError()));
-        }
-    } catch (...) {
-    }
-    return tessa::describeError(error);
-}
-
-// Why a subtitle file was refused, for the user: where a cue breaks the layout, by its line.
-QString subtitleFailure(const std::exception_ptr& error, const QString& path) {
-    const QString prefix = QStringLiteral("字幕无法读取: ");
-    try {
-        std::rethrow_exception(error);
-    } catch (const SubtitleFileRefused& refused) {
-        switch (refused.reason()) {
-            case SubtitleFileRefused::Reason::notRegularFile:
-                return prefix + fileNameOf(path) + QStringLiteral(" 不是普通文件");
-            case SubtitleFileRefused::Reason::tooLarge:
-                return prefix + QStringLiteral("文件超过 %1 MiB").arg(kMaxSubtitleFileSize / (1024 * 1024));
-            case SubtitleFileRefused::Reason::cannotOpen:
-                break;
-        }
-    } catch (const SrtEncodingError& encoding) {
-        return prefix + QStringLiteral("第 %1 行不是 UTF-8 编码").arg(encoding.line());
-    } catch (const SrtParseError& parse) {
-        if (parse.line() > 0) return prefix + QStringLiteral("第 %1 行格式不对").arg(parse.line());
-    } catch (...) {
-    }
-    return prefix + QStringLiteral("打不开 ") + fileNameOf(path);
-}
-
-// The files of `directory` whose path ends in `extension`, in the order of the listing. Touches
-// no page, so it may run on after the page is gone.
-QCoro::Task<std::vector<QString>> filesWithExtension(QString directory, QString extension) {
-    const std::vector<DirectoryEntry> entries = co_await FileSystem::instance().list(directory);
-    std::vector<QString> files;
-    for (const DirectoryEntry& entry : entries)
-        if (entry.isFile && hasExtension(entry.path, extension)) files.push_back(entry.path);
-    co_return files;
-}
-
 }  // namespace
 
 QCoro::Task<std::vector<QString>> VideoPlayerPageState::findFilesWithExtension(QString directory, QString extension) {
-    return filesWithExtension(std::move(directory), std::move(extension));
+    return LessonLibrary::findFilesWithExtension(std::move(directory), std::move(extension));
 }
 
 QCoro::Task<std::vector<FileDataModel>> VideoPlayerPageState::findFilesInAppDocuments(QString extension) {
-    // The documents directory.
-    const QString documents = co_await DocumentsDirectory::getApplicationDocumentsDirectory();
-    // Its files with the extension (the page may be gone by now: nothing here touches it).
-    const std::vector<QString> files = co_await filesWithExtension(documents, extension);
-    // One record per file, in the order of the listing.
-    std::vector<FileDataModel> models;
-    models.reserve(files.size());
-    for (const QString& path : files) {
-        Console::writeLine(QStringLiteral("Found file in App Docs: ") + path);
-        models.push_back(FileDataModel{baseName(path), path, std::nullopt});
-    }
-    co_return models;
+    return LessonLibrary::findFilesInAppDocuments(std::move(extension));
 }
 
 void VideoPlayerPageState::_showImportSheet() {
@@ -168,9 +68,7 @@ QCoro::Task<> VideoPlayerPageState::_changeVideo(std::optional<QString> given) {
         co_return;
     }
     const QString path = *picked;
-    // Only regular files: a FIFO would hold the open and the copy for good, a device would be
-    // copied until the disk is full.
-    if (co_await FileSystem::instance().isSpecialFile(path)) {
+    if (!co_await LessonLibrary::canImport(path)) {
         if (self)
             toolkit::showTransientMessage(self, QStringLiteral("无法导入 %1: 不是普通文件").arg(fileNameOf(path)));
         putViewBack();
@@ -185,29 +83,25 @@ QCoro::Task<> VideoPlayerPageState::_changeVideo(std::optional<QString> given) {
     } else {
         tessa::unawaited(VideoPlayerUtils::playVideo(path));
     }
+    // The overlay is dismissed whatever the copy does, so it never stays blocking the window.
+    std::exception_ptr failure;
+    QString name;
     try {
-        // Finding where to copy to is part of the copy: its failure is one too, so the
-        // overlay is never left blocking the window.
-        const QString documents = co_await DocumentsDirectory::getApplicationDocumentsDirectory();
-        const QString target = targetIn(documents, path);
-        co_await FileSystem::instance().copy(path, target);
-        Console::writeLine(QStringLiteral("文件已复制到: ") + target);
-        const QString name = baseName(target);
-        co_await updateVideoKey(name);
+        name = co_await LessonLibrary::importVideo(path);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
         if (self)
             self->_session->remember(name);
         else
-            tessa::unawaited(ZelPreferenceDBManager::saveData(preference_keys::clickKey, name));
+            LessonLibrary::remember(name);
         if (self) self->build();
-        EasyLoading::dismiss();
-    } catch (...) {
-        Console::writeLine(QStringLiteral("复制文件时出错: ") + currentErrorText());
+    } else if (self) {
         // The video plays, but will not come back at the next start: say so.
-        if (self)
-            toolkit::showTransientMessage(self,
-                                          QStringLiteral("视频未保存: ") + copyFailureReason(std::current_exception()));
-        EasyLoading::dismiss();
+        toolkit::showTransientMessage(self, QStringLiteral("视频未保存: ") + copyFailureReason(failure));
     }
+    EasyLoading::dismiss();
     // A second dismissal right after the first restarts its fade-out.
     EasyLoading::dismiss();
 }
@@ -228,9 +122,9 @@ QCoro::Task<> VideoPlayerPageState::_changeVideoSubtitle(QPointer<QWidget> conte
         // and its error surfaces as the operation's own, after the overlay is gone.
         std::vector<Subtitle> cues;
         try {
-            cues = co_await parseSrtFile(path);
+            cues = co_await LessonLibrary::readSubtitles(path);
         } catch (...) {
-            if (self) toolkit::showTransientMessage(self, subtitleFailure(std::current_exception(), path));
+            if (self) toolkit::showTransientMessage(self, subtitleRefusal(std::current_exception(), path));
             EasyLoading::dismiss();
             throw;
         }
@@ -238,14 +132,7 @@ QCoro::Task<> VideoPlayerPageState::_changeVideoSubtitle(QPointer<QWidget> conte
             self->_session->setCues(std::move(cues));
             self->build();
         }
-        try {
-            const QString documents = co_await DocumentsDirectory::getApplicationDocumentsDirectory();
-            const QString target = targetIn(documents, path);
-            co_await FileSystem::instance().copy(path, target);
-            Console::writeLine(QStringLiteral("文件已复制到: ") + target);
-        } catch (...) {
-            Console::writeLine(QStringLiteral("复制文件时出错: ") + currentErrorText());
-        }
+        co_await LessonLibrary::importSubtitleFile(path);
         EasyLoading::dismiss();
     }
     EasyLoading::dismiss();
@@ -253,20 +140,18 @@ QCoro::Task<> VideoPlayerPageState::_changeVideoSubtitle(QPointer<QWidget> conte
 
 QCoro::Task<> VideoPlayerPageState::dealStart() {
     QPointer<VideoPlayerPageState> self = this;
-    const QVariant name = co_await ZelPreferenceDBManager::getData(preference_keys::clickKey, QString());
+    const std::optional<QString> name = co_await LessonLibrary::rememberedLesson();
     if (!self) co_return;
     // Records are kept under that name until another lesson opens, whether its video is there
     // or not.
-    _session->restore(name.isValid() ? std::optional<QString>(name.toString()) : std::nullopt);
-    const std::vector<FileDataModel> videos = co_await findFilesInAppDocuments(videoExtension);
+    _session->restore(name);
+    const std::optional<FileDataModel> lesson = co_await LessonLibrary::lessonToRestore(name);
     if (!self) co_return;
-    // The last listed match wins.
-    const std::optional<QString> path = lastNamed(videos, name);
-    if (!path) {
+    if (!lesson) {
         Console::writeLine(QStringLiteral("老哥没点击过"));
         co_return;
     }
-    co_await _openVideoByName(name.toString(), *path, false);
+    co_await _openVideoByName(lesson->fileName, lesson->videoName, false);
 }
 
 QCoro::Task<> VideoPlayerPageState::_openVideoByName(QString name, QString path, bool remember) {
@@ -276,19 +161,18 @@ QCoro::Task<> VideoPlayerPageState::_openVideoByName(QString name, QString path,
     _session->open(name, path, remember);
     // The progress indicator shows until the controller reports the open.
     build();
-    const std::vector<FileDataModel> files = co_await findFilesInAppDocuments(subtitleExtension);
+    const std::optional<QString> subtitlePath = co_await LessonLibrary::subtitleFileOf(name);
     if (!self) co_return;
-    const std::optional<QString> subtitlePath = lastNamed(files, name);
     if (!subtitlePath) {
         Console::writeLine(QStringLiteral("老哥无字幕"));
         co_return;
     }
     std::vector<Subtitle> cues;
     try {
-        cues = co_await parseSrtFile(*subtitlePath);
+        cues = co_await LessonLibrary::readSubtitles(*subtitlePath);
     } catch (...) {
         // The video plays on with the cues it had; the user is told why the file was refused.
-        if (self) toolkit::showTransientMessage(self, subtitleFailure(std::current_exception(), *subtitlePath));
+        if (self) toolkit::showTransientMessage(self, subtitleRefusal(std::current_exception(), *subtitlePath));
         throw;
     }
     if (!self) co_return;

@@ -12,26 +12,15 @@
 #include <QUrl>
 #include <memory>
 
-#include "platform/documents_directory.h"
-#include "platform/file_system.h"
+#include "lessons/lesson_library.h"
+#include "lessons/outside_file_check.h"
 #include "platform/outside_files.h"
 #include "player/video_player_utils.h"
-#include "widget/outside_file_check.h"
 #include "widget/video_player_page.h"
 
 namespace app::detail {
 
 namespace {
-
-// Clears the documents directory of the temporaries that copies of a killed player left there.
-// Nothing to tell the user when it cannot: they are hidden and never listed.
-QCoro::Task<> removeImportLeftovers() {
-    try {
-        const QString documents = co_await DocumentsDirectory::getApplicationDocumentsDirectory();
-        co_await FileSystem::instance().removeLeftovers(documents);
-    } catch (...) {
-    }
-}
 
 // Completes with the controller's open result for `path`, or with that of a newer open that
 // replaced it. Subscribed before that open starts, so the result cannot slip by. Only the newest
@@ -66,7 +55,8 @@ private:
 
 QCoro::Task<> VideoPlayerPageState::_start() {
     QPointer<VideoPlayerPageState> self = this;
-    co_await removeImportLeftovers();
+    // What copies of a killed player left in the documents folder goes first.
+    co_await LessonLibrary::removeLeftovers();
     if (!self) co_return;
     co_await dealStart();
     if (!self) co_return;
@@ -95,19 +85,9 @@ QCoro::Task<> VideoPlayerPageState::_takeOutsideFiles() {
 
 QCoro::Task<> VideoPlayerPageState::_importFromOutside(QStringList paths) {
     QPointer<VideoPlayerPageState> self = this;
-    QStringList videos;
-    QStringList subtitleFiles;
-    QList<std::pair<QString, OutsideFile>> refused;
-    for (const QString& path : paths) {
-        const OutsideFile kind = checkOutsideFile(path);
-        if (kind == OutsideFile::regularFile && hasExtension(path, videoExtension))
-            videos << path;
-        else if (kind == OutsideFile::regularFile && hasExtension(path, subtitleExtension))
-            subtitleFiles << path;
-        else
-            refused.append({path, kind});
-    }
-    if (!refused.isEmpty()) toolkit::showTransientMessage(this, outsideRefusalText(refused));
+    const SortedOutsideFiles sorted = sortOutsideFiles(paths);
+    const QStringList& videos = sorted.videos;
+    if (!sorted.refused.isEmpty()) toolkit::showTransientMessage(this, outsideRefusalText(sorted.refused));
 
     for (qsizetype i = 0; i < videos.size(); ++i) {
         if (i + 1 < videos.size()) {
@@ -124,7 +104,7 @@ QCoro::Task<> VideoPlayerPageState::_importFromOutside(QStringList paths) {
         }
         if (!self) co_return;
     }
-    for (const QString& path : subtitleFiles) {
+    for (const QString& path : sorted.subtitleFiles) {
         co_await _changeVideoSubtitle(this, path);
         if (!self) co_return;
     }

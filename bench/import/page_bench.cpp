@@ -1,6 +1,6 @@
 // The page's side of importing: from a parse result to the cue list painted (2,000 and 100,000
 // cues) with the memory the cues take, a frame of scrolling that list, and listing a documents
-// directory of 1,000 files (findFilesInAppDocuments).
+// directory of 1,000 files (the lesson library's findFilesInAppDocuments).
 // Run: bench/import/run <binary folder>
 #include <malloc.h>
 #include <tessa/channels/key_value_store.h>
@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include "key_value_store_plugin.h"
+#include "lessons/lesson_library.h"
 #include "main.h"
 #include "platform/console.h"
 #include "platform/documents_directory.h"
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
         QElapsedTimer clock;
         clock.start();
         auto list = [&]() -> QCoro::Task<> {
-            found = (co_await page->findFilesInAppDocuments(QStringLiteral("MP4"))).size();
+            found = (co_await app::LessonLibrary::findFilesInAppDocuments(QStringLiteral("MP4"))).size();
             done = true;
         };
         list();

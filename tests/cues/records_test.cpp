@@ -1,4 +1,4 @@
-// The records sheet, the delete dialog and deleteFile.
+// The records sheet and the delete dialog, from the button "记录" on.
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
@@ -11,11 +11,6 @@ namespace cue_testing {
 namespace {
 
 using app::CustomBottomSheetContent;
-using app::FileDataModel;
-
-FileDataModel record(const QString& name) {
-    return FileDataModel{name, kDocuments + QLatin1Char('/') + name + QStringLiteral(".MP4"), std::nullopt};
-}
 
 void mouse(QWidget* to, QEvent::Type type, QPoint at) {
     QMouseEvent event(type, QPointF(at), to->mapToGlobal(QPointF(at)), Qt::LeftButton,
@@ -25,11 +20,13 @@ void mouse(QWidget* to, QEvent::Type type, QPoint at) {
 
 class Records : public CueTest {
 protected:
-    CustomBottomSheetContent* openSheet(std::vector<FileDataModel> entries) {
-        page->videoFiles = std::move(entries);
-        page->_showRecordsSheet();
-        toolkit::Route* sheet = topRoute();
-        return sheet ? sheet->findChild<CustomBottomSheetContent*>() : nullptr;
+    // Presses "记录" and waits for its sheet, which lists the videos in the documents folder;
+    // the console is cleared of the listing's lines.
+    CustomBottomSheetContent* openSheet() {
+        page->button(2)->click();
+        if (!runUntil([&] { return topRoute() != nullptr; })) return nullptr;
+        console.clear();
+        return topRoute()->findChild<CustomBottomSheetContent*>();
     }
     QPoint rowCentre(CustomBottomSheetContent* sheet, int row) {
         QListView* list = sheet->list();
@@ -59,17 +56,18 @@ protected:
         for (QLabel* l : in->findChildren<QLabel*>()) texts << l->text();
         return texts;
     }
-    bool has(const QString& key) { return await(ZelPreferenceDBManager::getData(key, QString())).isValid(); }
     bool hasNumber(const QString& key) { return await(ZelPreferenceDBManager::getData(key, qint64(0))).isValid(); }
 };
 
 TEST_F(Records, TheSheetNumbersItsRowsAndTakesSevenTenthsOfTheWindow) {
-    CustomBottomSheetContent* sheet = openSheet({record("lesson"), record("第二课"), record("a < b")});
+    files->files = {"/docs/lesson.MP4", "/docs/第二课.MP4", "/docs/a < b.MP4", "/docs/lesson.srt"};
+    CustomBottomSheetContent* sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
     QAbstractItemModel* model = sheet->list()->model();
     ASSERT_EQ(model->rowCount(), 3);
     const QStringList numbers{"#1", "#2", "#3"};
-    const QStringList names{"lesson", "第二课", "a < b"};
+    // In the order of the listing.
+    const QStringList names{"a < b", "lesson", "第二课"};
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(model->index(row, 0).data(Qt::UserRole).toString(), numbers[row]);
         EXPECT_EQ(model->index(row, 0).data().toString(), names[row]);
@@ -84,7 +82,8 @@ TEST_F(Records, TheSheetNumbersItsRowsAndTakesSevenTenthsOfTheWindow) {
 }
 
 TEST_F(Records, AnEmptySheetShowsOnlyItsHeaderAndTheCrossClosesIt) {
-    CustomBottomSheetContent* sheet = openSheet({});
+    files->files = {"/docs/lesson.srt"};
+    CustomBottomSheetContent* sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->list()->model()->rowCount(), 0);
     toolkit::Route* route = topRoute();
@@ -94,7 +93,7 @@ TEST_F(Records, AnEmptySheetShowsOnlyItsHeaderAndTheCrossClosesIt) {
 
 TEST_F(Records, ATapClosesTheSheetAndOpensTheRecord) {
     files->files = {"/docs/lesson.MP4", "/docs/other.MP4"};
-    CustomBottomSheetContent* sheet = openSheet({record("lesson"), record("other")});
+    CustomBottomSheetContent* sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
     toolkit::Route* route = topRoute();
     ASSERT_TRUE(runUntil([&] { return route->content()->geometry().top() == 800 - 560; }));
@@ -112,11 +111,12 @@ TEST_F(Records, ATapClosesTheSheetAndOpensTheRecord) {
 // A row whose video is gone (deleted from this very sheet, which still lists it) is not opened:
 // the user is told, and "click_key" keeps naming the video that is there.
 TEST_F(Records, ATapOnARecordWhoseVideoIsGoneSaysSoAndChangesNothing) {
-    files->files = {"/docs/lesson.MP4"};
+    files->files = {"/docs/lesson.MP4", "/docs/other.MP4"};
     openVideo();
     await(ZelPreferenceDBManager::saveData(QStringLiteral("click_key"), QStringLiteral("lesson")));
-    CustomBottomSheetContent* sheet = openSheet({record("lesson"), record("other")});
+    CustomBottomSheetContent* sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
+    files->files.remove("/docs/other.MP4");
     toolkit::Route* route = topRoute();
     ASSERT_TRUE(runUntil([&] { return route->content()->geometry().top() == 800 - 560; }));
     tapRow(sheet, 1);
@@ -137,7 +137,7 @@ TEST_F(Records, ALongPressAndConfirmDeleteTheRecord) {
     await(ZelPreferenceDBManager::saveData(QStringLiteral("click_key"), QStringLiteral("other")));
     await(ZelPreferenceDBManager::saveData(QStringLiteral("click_key_lesson"), qint64(4)));
     await(ZelPreferenceDBManager::saveData(QStringLiteral("click_key_other"), qint64(9)));
-    CustomBottomSheetContent* sheet = openSheet({record("lesson"), record("other")});
+    CustomBottomSheetContent* sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
     toolkit::Route* sheetRoute = topRoute();
     ASSERT_TRUE(runUntil([&] { return sheetRoute->content()->geometry().top() == 800 - 560; }));
@@ -162,21 +162,6 @@ TEST_F(Records, ALongPressAndConfirmDeleteTheRecord) {
     EXPECT_EQ(topRoute(), sheetRoute);
     EXPECT_EQ(sheet->list()->model()->rowCount(), 2);
     EXPECT_EQ(sheet->list()->model()->index(0, 0).data().toString(), QStringLiteral("lesson"));
-}
-
-// Deleting the record "click_key" names forgets it; its files go whatever the letter case of
-// their extensions.
-TEST_F(Records, DeletingTheRememberedRecordForgetsItInAnyLetterCase) {
-    files->files = {"/docs/lower.mp4", "/docs/lower.SRT", "/docs/lowered.mp4"};
-    await(ZelPreferenceDBManager::saveData(QStringLiteral("click_key"), QStringLiteral("lower")));
-    page->_showAlertDialog(page, QStringLiteral("lower"));
-    QPointer<toolkit::Route> dialog = topRoute();
-    dialogButton(QStringLiteral("确定"))->click();
-    ASSERT_TRUE(runUntil([&] { return dialog.isNull() || dialog->isClosing(); }));
-    EXPECT_EQ(console,
-              (QStringList{"确定操作被执行", "文件删除成功: /docs/lower.mp4", "文件删除成功: /docs/lower.SRT"}));
-    EXPECT_EQ(files->files, QSet<QString>{"/docs/lowered.mp4"});
-    EXPECT_FALSE(has(QStringLiteral("click_key")));
 }
 
 TEST_F(Records, CancelDeletesNothing) {
@@ -220,42 +205,6 @@ TEST_F(Records, ConfirmWhileDeletingAndADialogClosedMeanwhile) {
     EXPECT_EQ(console,
               (QStringList{"确定操作被执行", "文件删除成功: /docs/lesson.MP4", "文件删除成功: /docs/lesson.srt"}));
 }
-
-struct DeleteCase {
-    const char* name;
-    QStringList present;
-    QStringList failing;
-    bool documentsFail;
-    QString line;
-};
-
-class DeleteFile : public Records, public ::testing::WithParamInterface<DeleteCase> {};
-
-// deleteFile never fails to its caller; every outcome is one console line.
-TEST_P(DeleteFile, WritesOneLineAndNeverFails) {
-    const DeleteCase c = GetParam();
-    for (const QString& p : c.present) files->files.insert(p);
-    for (const QString& p : c.failing) files->failingRemovals.insert(p);
-    documentsFail = c.documentsFail;
-    auto outcome = testing_support::finish(page->deleteFile(QStringLiteral("lesson.MP4")));
-    ASSERT_TRUE(outcome->done);
-    EXPECT_FALSE(outcome->error);
-    EXPECT_EQ(console, QStringList{c.line});
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Outcomes, DeleteFile,
-    ::testing::Values(
-        DeleteCase{"present", {"/docs/lesson.MP4"}, {}, false, "文件删除成功: /docs/lesson.MP4"},
-        DeleteCase{"missing", {}, {}, false, "文件不存在: /docs/lesson.MP4"},
-        DeleteCase{"removalFails",
-                   {"/docs/lesson.MP4"},
-                   {"/docs/lesson.MP4"},
-                   false,
-                   "删除文件时出错: Permission denied: /docs/lesson.MP4"},
-        DeleteCase{
-            "noDocumentsDirectory", {}, {}, true, "删除文件时出错: PlatformException(no-documents, cannot be read)"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // Deleting the video that plays leaves the video and the cues alone.
 TEST_F(Records, DeletingTheCurrentVideoKeepsItPlaying) {

@@ -2,7 +2,7 @@
 
 // The page in a window built as the application builds it (loading root, navigator, page), with
 // scripted seams: a file dialog that answers from a queue, a documents directory in a temporary
-// folder, a file system that lists in a scripted order or fails copies on demand, the console
+// folder, a file system that fails copies on demand, the console
 // collected in a list, a scripted video engine and the real preference store on a private file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -37,19 +37,14 @@ namespace import_test {
 
 using app::detail::VideoPlayerPageState;
 
-// The real file system, except that a listing can be given its order and a copy can be made to
-// fail with a given error.
+// The real file system, except that a copy can be made to fail with a given error.
 class ScriptedFileSystem : public app::FileSystem {
 public:
-    std::optional<std::vector<app::DirectoryEntry>> listing;
     QString copyError;
     int copyOsError = 0;  // the system's error number behind copyError
     QStringList copies;   // "source -> target"
 
-    QCoro::Task<std::vector<app::DirectoryEntry>> list(QString directory) override {
-        if (listing) co_return *listing;
-        co_return co_await _real->list(directory);
-    }
+    QCoro::Task<std::vector<app::DirectoryEntry>> list(QString directory) override { return _real->list(directory); }
     QCoro::Task<> copy(QString source, QString target) override {
         copies << source + QStringLiteral(" -> ") + target;
         if (!copyError.isEmpty()) throw app::FileSystemError(copyError, copyOsError);

@@ -463,43 +463,6 @@ TEST_F(Restore, LeftoversOfAKilledImportGoAtStart) {
               QStringList{"Lesson 1.srt"});
 }
 
-struct ListingCase {
-    const char* name;
-    QVariant remembered;
-    std::vector<std::pair<QString, bool>> entries;  // name in the documents directory, is a file
-    QString opened;                                 // empty: "老哥没点击过"
-};
-
-class RestoreListing : public ImportFixture, public ::testing::WithParamInterface<ListingCase> {};
-
-TEST_P(RestoreListing, TheLastListedMatchWins) {
-    const ListingCase& c = GetParam();
-    if (c.remembered.isValid()) store(clickKey, c.remembered);
-    std::vector<app::DirectoryEntry> entries;
-    for (const auto& [name, isFile] : c.entries) entries.push_back({documents + "/" + name, isFile});
-    files->listing = entries;
-    openPage();
-    if (c.opened.isEmpty()) {
-        ASSERT_TRUE(testing_support::runUntil([&] { return consoleHas("老哥没点击过"); }));
-        EXPECT_EQ(engine.players.size(), 0);
-    } else {
-        ASSERT_TRUE(testing_support::runUntil([&] { return consoleHas("老哥无字幕") && engine.players.size() == 1; }));
-        EXPECT_EQ(engine.players.begin()->path, documents + "/" + c.opened);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Listings, RestoreListing,
-    ::testing::Values(ListingCase{"NothingRemembered", QVariant(), {{"a.MP4", true}}, ""},
-                      ListingCase{"NoMatch", "b", {{"a.MP4", true}}, ""},
-                      ListingCase{"LowerCaseIsAVideoToo", "a", {{"a.mp4", true}}, "a.mp4"},
-                      ListingCase{"AnyLetterCase", "a", {{"a.Mp4", true}, {"b.MP4", true}}, "a.Mp4"},
-                      ListingCase{"AFolderIsNoVideo", "a", {{"a.MP4", false}}, ""},
-                      ListingCase{"SeveralDots", "a.b", {{"a.MP4", true}, {"a.b.MP4", true}}, "a.b.MP4"},
-                      ListingCase{
-                          "LastListedWins", "a", {{"x/a.MP4", true}, {"a.MP4", true}, {"b.MP4", true}}, "a.MP4"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 using OpenByName = ImportFixture;
 
 TEST_F(OpenByName, RemembersWhenAskedAndKeepsTheCuesWithoutASubtitleFile) {

@@ -1,7 +1,9 @@
-#include "widget/outside_file_check.h"
+#include "lessons/outside_file_check.h"
 
 #include <QFileInfo>
 #include <QStringList>
+
+#include "lessons/lesson_files.h"
 
 namespace app {
 
@@ -13,6 +15,21 @@ OutsideFile checkOutsideFile(const QString& path) {
     if (!info.exists() && path.contains(QChar::ReplacementCharacter)) return OutsideFile::nameNotUtf8;
     if (info.exists() && !info.isDir()) return OutsideFile::notRegularFile;
     return OutsideFile::otherKind;
+}
+
+SortedOutsideFiles sortOutsideFiles(const QStringList& paths) {
+    SortedOutsideFiles sorted;
+    for (const QString& path : paths) {
+        const OutsideFile kind = checkOutsideFile(path);
+        const LessonFileKind role = kind == OutsideFile::regularFile ? lessonFileKind(path) : LessonFileKind::other;
+        if (role == LessonFileKind::video)
+            sorted.videos << path;
+        else if (role == LessonFileKind::subtitles)
+            sorted.subtitleFiles << path;
+        else
+            sorted.refused.append({path, kind});
+    }
+    return sorted;
 }
 
 QString outsideRefusalText(const QList<std::pair<QString, OutsideFile>>& refused) {

@@ -1,4 +1,4 @@
-#include "widget/file_data_model.h"
+#include "lessons/file_data_model.h"
 
 namespace app {
 

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <utility>
 
 namespace app {
@@ -20,6 +21,17 @@ enum class OutsideFile {
 };
 
 OutsideFile checkOutsideFile(const QString& path);
+
+// Files handed over at once, in the order they are imported: the videos first (the subtitle
+// files need one open), then the subtitle files, each group in the order handed; the rest is
+// refused, each with what it is.
+struct SortedOutsideFiles {
+    QStringList videos;
+    QStringList subtitleFiles;
+    QList<std::pair<QString, OutsideFile>> refused;
+};
+
+SortedOutsideFiles sortOutsideFiles(const QStringList& paths);
 
 // One message for the files refused, each with what is wrong with it (a regular file was refused
 // for its kind); empty when none was refused.
