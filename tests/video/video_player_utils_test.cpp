@@ -268,6 +268,61 @@ TEST_F(ControllerTest, RemovingByKeyRemovesEveryRecordOfThatKeyOnly) {
     VideoPlayerUtils::removePositionListener(&keyB);
 }
 
+// Each subscriber owns the view it receives: one of its own, which it keeps or drops as it likes.
+TEST_F(ControllerTest, EachOpenSubscriberGetsAViewOfItsOwn) {
+    engine.brokenPaths << QStringLiteral("/videos/broken.MP4");
+    for (const QString& path : {QStringLiteral("/videos/a.MP4"), QStringLiteral("/videos/broken.MP4")}) {
+        SCOPED_TRACE(path.toStdString());
+        std::unique_ptr<QWidget> kept, dropped;
+        VideoPlayerUtils::initializedListener(&keyB,
+                                              [&](bool, std::unique_ptr<QWidget> view) { kept = std::move(view); });
+        VideoPlayerUtils::initializedListener(&keyB,
+                                              [&](bool, std::unique_ptr<QWidget> view) { dropped = std::move(view); });
+        finish(VideoPlayerUtils::playVideo(path));
+        ASSERT_NE(kept, nullptr);
+        ASSERT_NE(dropped, nullptr);
+        EXPECT_NE(kept.get(), dropped.get());
+        QPointer<QWidget> keptView = kept.get();
+        dropped.reset();
+        EXPECT_FALSE(keptView.isNull());
+        VideoPlayerUtils::removeInitializedListener(&keyB);
+    }
+}
+
+// Subscribers that change the pools while they are being told: a subscription made during a
+// notification hears the next one only, one removed is not called, and a dispose ends it.
+TEST_F(ControllerTest, PoolsChangedDuringANotification) {
+    QStringList heard;
+    int keyC = 0, keyD = 0;
+    VideoPlayerUtils::initializedListener(&keyB, [&](bool, std::unique_ptr<QWidget>) {
+        heard << QStringLiteral("B");
+        if (heard.count(QStringLiteral("B")) > 1) return;
+        VideoPlayerUtils::removeInitializedListener(&keyC);
+        VideoPlayerUtils::initializedListener(&keyD, [&](bool, std::unique_ptr<QWidget>) { heard << "D"; });
+    });
+    VideoPlayerUtils::initializedListener(&keyC, [&](bool, std::unique_ptr<QWidget>) { heard << "C"; });
+    openOk();
+    EXPECT_EQ(heard, QStringList{"B"});
+    openOk();
+    EXPECT_EQ(heard, (QStringList{"B", "B", "D"}));
+
+    // The page goes away while the controller tells it that the video ended.
+    const qint64 id = openOk(QStringLiteral("/videos/b.MP4"));
+    VideoPlayerUtils::statusListener(&keyB, [](VideoPlayerState state) {
+        if (state == VideoPlayerState::completed) VideoPlayerUtils::dispose();
+    });
+    VideoPlayerUtils::statusListener(&keyC, [&](VideoPlayerState) { heard << "C"; });
+    states.clear();
+    seconds.clear();
+    engine.reachEnd(id);
+    settle();
+    EXPECT_EQ(states, std::vector<VideoPlayerState>{VideoPlayerState::completed});
+    EXPECT_EQ(heard.count(QStringLiteral("C")), 0);
+    EXPECT_TRUE(seconds.empty());
+    EXPECT_EQ(VideoPlayerUtils::state(), VideoPlayerState::stopped);
+    EXPECT_TRUE(engine.disposed.contains(id));
+}
+
 TEST_F(ControllerTest, OnlyTheNewestOpenReports) {
     engine.slowPaths << QStringLiteral("/videos/slow.MP4");
     auto first = start(VideoPlayerUtils::playVideo(QStringLiteral("/videos/slow.MP4")));
