@@ -27,11 +27,6 @@ public:
     QWidget* build() const;
     // The content wrapper: text scaling off, then the loading overlay's root.
     static QWidget* builder(QWidget* content);
-
-    static constexpr const char* title = "";
-    static constexpr int themeAnimationDurationMs = 200;
-    static constexpr const char* supportedLocale = "en_US";
-    static constexpr bool debugShowCheckedModeBanner = false;
 };
 
 }  // namespace app

@@ -94,7 +94,6 @@ public:
     void reset() { setValue(0.0); }
 
     void setTickerEnabled(bool enabled);
-    bool tickerEnabled() const { return _tickerEnabled; }
     // True while the ticker is actually ticking (a run in progress and the ticker enabled).
     bool isTicking() const;
 

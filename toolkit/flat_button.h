@@ -13,8 +13,6 @@ public:
     FlatButton(const QString& text, QWidget* parent = nullptr);
 
     void setColors(QColor label, QColor face);
-    QColor labelColor() const { return _label; }
-    QColor faceColor() const { return _face; }
 
     QSize sizeHint() const override;
 

@@ -48,7 +48,6 @@ protected:
     virtual QRect contentGeometry(double t) const = 0;
     // Called on every step of the transition; the default only places the content.
     virtual void applyTransition(double t);
-    double transitionValue() const { return _transition->value(); }
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -20,7 +20,6 @@ public:
     // The longest signal correlate() takes: frames beyond it could meet the speech only at a
     // lag outside ±maxLag.
     std::size_t maxSignalLength() const { return _speechLength + _maxLag; }
-    std::size_t fftLength() const { return _fftLength; }
 
     // Fills correlation[lag + maxLag] = Σ_m signal[m] · speech[m + lag] for every lag in
     // −maxLag…maxLag (2·maxLag + 1 values; terms outside either signal count as zero).

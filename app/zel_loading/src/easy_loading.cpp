@@ -144,8 +144,8 @@ void EasyLoading::_reset() {
 void EasyLoading::_callback(EasyLoadingStatus status) {
     const quint64 version = _statusCallbacksVersion;
     const auto callbacks = _statusCallbacks;
-    for (const auto& entry : callbacks) {
-        entry.callback(status);
+    for (const auto& callback : callbacks) {
+        callback(status);
         if (_statusCallbacksVersion != version) throw toolkit::ConcurrentModificationError();
     }
 }
@@ -154,17 +154,10 @@ void EasyLoading::_markNeedsBuild() {
     if (_overlayEntry) _overlayEntry->markNeedsBuild();
 }
 
-EasyLoading::ListenerId EasyLoading::addStatusCallback(EasyLoadingStatusCallback callback) {
+void EasyLoading::addStatusCallback(EasyLoadingStatusCallback callback) {
     EasyLoading& self = instance();
-    self._statusCallbacks.push_back({self._nextCallbackId, std::move(callback)});
+    self._statusCallbacks.push_back(std::move(callback));
     ++self._statusCallbacksVersion;
-    return self._nextCallbackId++;
-}
-
-void EasyLoading::removeStatusCallback(ListenerId id) {
-    EasyLoading& self = instance();
-    if (std::erase_if(self._statusCallbacks, [id](const auto& entry) { return entry.id == id; }) > 0)
-        ++self._statusCallbacksVersion;
 }
 
 void EasyLoading::removeAllCallbacks() {

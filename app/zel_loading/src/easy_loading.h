@@ -91,9 +91,7 @@ public:
     // Status listeners, told `show` when an overlay has fully appeared and `dismiss` when it is
     // gone. A listener that adds or removes listeners while being told ends that notification
     // with a concurrent-modification error.
-    using ListenerId = quint64;
-    static ListenerId addStatusCallback(EasyLoadingStatusCallback callback);
-    static void removeStatusCallback(ListenerId id);
+    static void addStatusCallback(EasyLoadingStatusCallback callback);
     static void removeAllCallbacks();
 
     // Run-time state. `_overlayEntry` is put here by EasyLoadingRoot; the rest belongs to the
@@ -112,12 +110,7 @@ private:
     EasyLoading();
     void install(const toolkit::ViewPtr& indicator, bool animation, toolkit::Completer<> shown);
 
-    struct StatusCallbackEntry {
-        ListenerId id;
-        EasyLoadingStatusCallback callback;
-    };
-    std::vector<StatusCallbackEntry> _statusCallbacks;
-    ListenerId _nextCallbackId = 1;
+    std::vector<EasyLoadingStatusCallback> _statusCallbacks;
     // Counts changes of the list, to notice one made during a notification.
     quint64 _statusCallbacksVersion = 0;
 };

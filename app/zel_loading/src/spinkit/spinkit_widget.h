@@ -20,7 +20,7 @@ enum class BoxShape { rectangle, circle };
 //
 // Some spinners draw past their box (a turned diamond, a beating heart). A widget cannot paint
 // outside itself, so such a spinner is larger than its box by `overflow()` on every side and its
-// size hint includes that margin; `boxSize()` is the box alone. The default spinner has none.
+// size hint includes that margin. The default spinner has none.
 class SpinKitWidget : public QWidget {
     Q_OBJECT
 public:
@@ -28,7 +28,6 @@ public:
     // The side of the box (QWidget::size() stays the widget's own).
     double spinnerSize() const { return _size; }
     SpinKitDuration duration() const { return _duration; }
-    QSizeF boxSize() const { return QSizeF(_size * _widthFactor, _size); }
     double overflow() const { return _overflow * _size / kUnit; }
     QSize sizeHint() const override;
 
