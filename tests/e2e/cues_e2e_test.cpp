@@ -69,16 +69,17 @@ TEST_P(CuesEndToEnd, ClickACueLocateItAndDeleteTheRecord) {
     clock.start();
     std::vector<int> seconds;
     QImage last;
-    int unchanged = 0;
-    // Three plays of 1.8 s; the picture then holds still (the grabs take their own time).
+    QElapsedTimer still;
+    still.start();
+    // Three plays of 1.8 s; the picture then holds still.
     e2e::waitFor(
         [&] {
             const QImage now = host.grab(watched);
             const int second = e2e::secondShown(now);
             if (seconds.empty() || seconds.back() != second) seconds.push_back(second);
-            unchanged = now == last ? unchanged + 1 : 0;
+            if (now != last) still.restart();
             last = now;
-            return clock.elapsed() > 6500 && unchanged >= 5;
+            return clock.elapsed() > 6500 && still.elapsed() > 300;
         },
         15000, 10);
     ASSERT_TRUE(screenshot("cues-1-after-three-plays"));

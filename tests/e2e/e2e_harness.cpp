@@ -1,25 +1,37 @@
 #include "e2e_harness.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcessEnvironment>
-#include <QThread>
+#include <QTimer>
 #include <csignal>
 
 namespace e2e {
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs, int pollMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return done();
-        QThread::msleep(pollMs);
+    if (done()) return true;
+    const QDeadlineTimer deadline(timeoutMs);
+    // The thread sleeps in the event loop between looks: it wakes when the host writes (and its
+    // pipes are emptied as it does, so a host that says a lot is never stopped by a full one), when
+    // a file in the host's folders changes, and after `pollMs` without either, for what no event
+    // of this process announces (the screen, another program's windows).
+    QTimer tick;
+    tick.setSingleShot(true);
+    for (;;) {
+        tick.start(int(std::min<qint64>(pollMs, std::max<qint64>(1, deadline.remainingTime()))));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents();
+        if (done()) return true;
+        if (deadline.hasExpired()) return done();
     }
-    return true;
 }
 
 XDisplay::XDisplay(QSize screen) {
@@ -76,7 +88,21 @@ QString timeZoneForLocalHour(int hour) {
 }
 
 HostSession::HostSession(const XDisplay& display, QString home, QString hostPath, std::optional<int> localHour)
-    : _display(display), _home(std::move(home)), _hostPath(std::move(hostPath)), _localHour(localHour) {}
+    : _display(display), _home(std::move(home)), _hostPath(std::move(hostPath)), _localHour(localHour) {
+    // A change of the folders watched is an event that wakes a wait; a folder made in one is
+    // watched from then on.
+    QObject::connect(&_folders, &QFileSystemWatcher::directoryChanged, &_folders,
+                     [this](const QString& folder) { watchFolders(folder); });
+}
+
+void HostSession::watchFolders(const QString& top) {
+    if (!QFileInfo(top).isDir()) return;
+    QStringList folders{top};
+    QDirIterator below(top, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (below.hasNext()) folders << below.next();
+    folders.removeIf([this](const QString& folder) { return _folders.directories().contains(folder); });
+    if (!folders.isEmpty()) _folders.addPaths(folders);
+}
 
 HostSession::~HostSession() {
     if (_process.state() == QProcess::NotRunning) return;
@@ -117,6 +143,9 @@ bool HostSession::start(int timeoutMs, const QStringList& arguments) {
     _errors.clear();
     _pendingOut.clear();
     _window.clear();
+    // The host's data (its documents) and settings.
+    watchFolders(_home + QStringLiteral("/data"));
+    watchFolders(_home + QStringLiteral("/config"));
     _process.setProcessEnvironment(env);
     _process.start(_hostPath, arguments);
     if (!_process.waitForStarted(5000)) {
@@ -196,13 +225,14 @@ bool HostSession::waitForConsoleLine(const QString& line, int timeoutMs) {
 }
 
 bool HostSession::waitForConsoleLine(const std::function<bool(const QString&)>& matches, int timeoutMs) {
-    return waitFor(
-        [&] {
-            _process.waitForReadyRead(20);
-            readOutput();
-            return std::any_of(_lines.begin(), _lines.end(), matches);
-        },
-        timeoutMs, 5);
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        readOutput();
+        if (std::any_of(_lines.begin(), _lines.end(), matches)) return true;
+        if (deadline.hasExpired() || _process.state() != QProcess::Running) return false;
+        // Sleeps until the host writes something (or ends).
+        _process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+    }
 }
 
 std::optional<QByteArray> HostSession::xdotool(const QStringList& args) const {
@@ -282,17 +312,24 @@ QImage HostSession::grab(const QRect& rect) const {
 }
 
 bool HostSession::waitUntilStill(const QRect& rect, const std::optional<QImage>& before, int timeoutMs) const {
+    // Still is the same picture at both ends of a span: two grabs at least this far apart. A look
+    // that an event brings sooner would take two grabs within one frame of an animation for an end.
+    constexpr int kSpanMs = 30;
     QImage last = grab(rect);
+    QElapsedTimer sinceLast;
+    sinceLast.start();
     bool changed = !before || last != *before;
     return waitFor(
         [&] {
+            if (sinceLast.elapsed() < kSpanMs) return false;
             const QImage now = grab(rect);
+            sinceLast.restart();
             const bool still = changed && now == last;
             changed = changed || now != *before;
             last = now;
             return still;
         },
-        timeoutMs, 30);
+        timeoutMs, kSpanMs);
 }
 
 }  // namespace e2e

@@ -3,6 +3,7 @@
 // End-to-end tests of the real TessaHost: a private X display, the host started on it with
 // folders of its own, real pointer and key input through XTest (xdotool), the console lines it
 // writes on standard output, and screenshots. See README.md beside this file.
+#include <QFileSystemWatcher>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -108,6 +109,8 @@ public:
 
 private:
     void readOutput();
+    // Watches `top` and every folder below it.
+    void watchFolders(const QString& top);
     std::optional<QByteArray> xdotool(const QStringList& args) const;
 
     const XDisplay& _display;
@@ -121,9 +124,13 @@ private:
     QByteArray _pendingOut;
     QStringList _lines;
     QString _errors;
+    QFileSystemWatcher _folders;
 };
 
-// Polls `done` (turning nothing else) until it holds or the time is up.
+// Waits until `done` holds or the time is up; returns `done()`. Between looks the thread sleeps
+// in the event loop, woken by a host's output, a change in a host's folders, or `pollMs` without
+// either (for the screen, which says nothing when it changes). Looks may come closer together
+// than `pollMs`: a condition about time (a picture that holds still) measures the time.
 bool waitFor(const std::function<bool()>& done, int timeoutMs, int pollMs = 50);
 
 }  // namespace e2e

@@ -151,10 +151,11 @@ TEST_P(SingleInstanceEndToEnd, AKilledPlayerIsTakenOverAndTwoStartsAtOnceMakeOne
     e2e::HostSession session(display, home.path(), kHost, localHour());  // for its environment only
     LaterStart one(session, {});
     LaterStart other(session, {});
-    // Exactly one of them ends by itself, with 0; the other shows its window and plays on.
-    // (QProcess learns of an end only while it waits for one.)
-    ASSERT_TRUE(
-        e2e::waitFor([&] { return one.process.waitForFinished(20) || other.process.waitForFinished(20); }, 30000));
+    // Exactly one of them ends by itself, with 0; the other shows its window and plays on. (The
+    // wait hears of an end as it comes.)
+    ASSERT_TRUE(e2e::waitFor(
+        [&] { return one.process.state() == QProcess::NotRunning || other.process.state() == QProcess::NotRunning; },
+        30000));
     LaterStart& ended = one.process.state() == QProcess::NotRunning ? one : other;
     LaterStart& player = &ended == &one ? other : one;
     EXPECT_TRUE(ended.handedOff()) << ended.process.readAllStandardError().toStdString();
