@@ -25,17 +25,6 @@ microseconds offsetSeekTarget(microseconds start, microseconds offset, microseco
     return std::clamp(shifted(start, offset), microseconds(0), std::max(duration, microseconds(0)));
 }
 
-std::optional<std::size_t> cueBeingPlayed(const std::vector<Subtitle>& cues, microseconds position,
-                                          microseconds offset) {
-    std::optional<std::size_t> ahead;
-    for (std::size_t row = 0; row < cues.size(); ++row) {
-        const microseconds start = shifted(cues[row].startTime, offset);
-        if (start <= position && position < shifted(cues[row].endTime, offset)) return row;
-        if (start > position && (!ahead || start < shifted(cues[*ahead].startTime, offset))) ahead = row;
-    }
-    return ahead;
-}
-
 microseconds stopAfterCue(const std::vector<Subtitle>& cues, std::size_t row, microseconds offset) {
     const microseconds start = shifted(cues[row].startTime, offset);
     microseconds stop = shifted(shifted(cues[row].endTime, offset), kStopTail);

@@ -18,11 +18,6 @@ std::chrono::microseconds shifted(std::chrono::microseconds time, std::chrono::m
 std::chrono::microseconds offsetSeekTarget(std::chrono::microseconds start, std::chrono::microseconds offset,
                                            std::chrono::microseconds duration);
 
-// The row of the cue being played at `position`, the cues moved by `offset`: the first whose span
-// holds the position, else the one that starts next after it; none past the last cue.
-std::optional<std::size_t> cueBeingPlayed(const std::vector<Subtitle>& cues, std::chrono::microseconds position,
-                                          std::chrono::microseconds offset);
-
 // Where playing the cue of row `row` stops: 300 ms after its end, but never past the start of
 // the next cue in time (whatever its row) when that one starts after it. A stop at or past the
 // video's end is the end itself: the engine pauses there.

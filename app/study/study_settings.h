@@ -24,10 +24,6 @@ struct StudySettings {
     static constexpr std::chrono::milliseconds kMaxPause{3000}, kPauseStep{100};
     static constexpr int kMinSpeedPercent = 50, kMaxSpeedPercent = 100, kSpeedStepPercent = 5;
 
-    double speed() const { return speedPercent / 100.0; }
-    // The speed of play `play` (0 for the first).
-    double speedOfPlay(int play) const { return play == 0 || slowPlays == SlowPlays::everyPlay ? speed() : 1.0; }
-
     // The settings in the store; each one missing, of the wrong kind or out of range is its
     // default, and nothing stored is changed by reading.
     static QCoro::Task<StudySettings> load();
