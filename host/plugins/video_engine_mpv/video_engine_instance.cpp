@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QMetaObject>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -36,13 +35,6 @@ constexpr int kStandbyDelayMs = 150;
 constexpr double kSlowest = 0.25;
 constexpr double kFastest = 4;
 
-// The speed mpv reported last for an active core, for the engine's figures.
-std::atomic<double> reportedSpeed{0};
-// For the engine's figures: the A/V difference mpv reported last for an active core, and where
-// its sound stood when it last paused (NaN while there is none).
-std::atomic<double> reportedAvsync{std::numeric_limits<double>::quiet_NaN()};
-std::atomic<double> audioAtPause{std::numeric_limits<double>::quiet_NaN()};
-
 void onWakeup(void* context) {
     QMetaObject::invokeMethod(static_cast<VideoEngineInstance*>(context), &VideoEngineInstance::drainEvents,
                               Qt::QueuedConnection);
@@ -62,7 +54,7 @@ mpv::Listener listenerFor(VideoEngineInstance* instance) {
 VideoEngineInstance::VideoEngineInstance(qint64 playerId, QString path, std::shared_ptr<tessa::Texture> texture)
     : _playerId(playerId), _path(std::move(path)), _texture(std::move(texture)) {
     for (auto& standby : _standbys)
-        standby = std::make_unique<mpv::Standby>(this, _requests, listenerFor(this), _path, [this] {
+        standby = std::make_unique<mpv::Standby>(this, _requests, listenerFor(this), _path, _figures, [this] {
             settleParkedSeeks();
             aimPrepared();
         });
@@ -87,8 +79,9 @@ VideoEngineInstance::~VideoEngineInstance() {
 }
 
 void VideoEngineInstance::start(const tessa::MethodResult& result, qint64 textureId) {
+    mpv::Figures::post(textureId, _figures);
     QString error;
-    _core = mpv::MpvCore::make(false, &error);
+    _core = mpv::MpvCore::make(false, _figures, &error);
     if (!_core) {
         result.error(QStringLiteral("engine"), error);
         return;
@@ -405,63 +398,24 @@ void VideoEngineInstance::release() {
 }
 
 void VideoEngineInstance::drainEvents() {
-    while (_core) {
-        const mpv_event* event = mpv_wait_event(_core->handle(), 0);
-        if (event->event_id == MPV_EVENT_NONE) break;
-        handleEvent(*event);
-    }
+    mpv::MpvCore::pump(_core, _requests, *this);
     for (auto& standby : _standbys) standby->drainEvents();
     settleParkedSeeks();
     aimPrepared();
 }
 
-void VideoEngineInstance::handleEvent(const mpv_event& event) {
-    switch (event.event_id) {
-        case MPV_EVENT_PROPERTY_CHANGE: {
-            const auto* property = static_cast<const mpv_event_property*>(event.data);
-            handlePropertyChange(event.reply_userdata, property->data, property->format);
-            return;
-        }
-        case MPV_EVENT_GET_PROPERTY_REPLY:
-        case MPV_EVENT_COMMAND_REPLY:
-        case MPV_EVENT_SET_PROPERTY_REPLY:
-            _requests.answer(event);
-            return;
-        case MPV_EVENT_FILE_LOADED:
-            _fileLoaded = true;
-            return;
-        case MPV_EVENT_PLAYBACK_RESTART:
-            onPlaybackRestart();
-            return;
-        case MPV_EVENT_END_FILE: {
-            const auto* end = static_cast<const mpv_event_end_file*>(event.data);
-            if (_initializing)
-                failInitialize(end->reason == MPV_END_FILE_REASON_ERROR
-                                   ? QStringLiteral("cannot open as a video: ") +
-                                         QString::fromUtf8(mpv_error_string(end->error))
-                                   : QStringLiteral("cannot open as a video"));
-            return;
-        }
-        case MPV_EVENT_NONE:
-        case MPV_EVENT_SHUTDOWN:
-        case MPV_EVENT_LOG_MESSAGE:
-        case MPV_EVENT_START_FILE:
-        case MPV_EVENT_CLIENT_MESSAGE:
-        case MPV_EVENT_VIDEO_RECONFIG:
-        case MPV_EVENT_AUDIO_RECONFIG:
-        case MPV_EVENT_SEEK:
-        case MPV_EVENT_QUEUE_OVERFLOW:
-        case MPV_EVENT_HOOK:
-            return;
-    }
+void VideoEngineInstance::fileEnded(bool failed, int error) {
+    if (_initializing)
+        failInitialize(failed ? QStringLiteral("cannot open as a video: ") + QString::fromUtf8(mpv_error_string(error))
+                              : QStringLiteral("cannot open as a video"));
 }
 
-void VideoEngineInstance::handlePropertyChange(quint64 property, const void* data, int format) {
-    const bool available = format != MPV_FORMAT_NONE && data;
-    switch (mpv::Property(property)) {
+void VideoEngineInstance::propertyChanged(mpv::Property property, mpv::PropertyValue value) {
+    switch (property) {
         case mpv::kTimePos: {
-            if (!available || !_initialized || _atEnd) return;
-            const qint64 position = std::clamp<qint64>(toMicroseconds(*static_cast<const double*>(data)), 0, _duration);
+            const double* seconds = value.number();
+            if (!seconds || !_initialized || _atEnd) return;
+            const qint64 position = std::clamp<qint64>(toMicroseconds(*seconds), 0, _duration);
             if (position == _position) return;
             _position = position;
             if (reachesStop(position))
@@ -473,15 +427,15 @@ void VideoEngineInstance::handlePropertyChange(quint64 property, const void* dat
             return;
         }
         case mpv::kPause: {
-            if (available) _core->notePaused(*static_cast<const int*>(data));
             // Held for the standby, or a swapped-in core still paused for its frame's time: like a
             // seek, not a pause (the value would flicker to paused and back).
-            if (!available || !_initialized || !_parked.empty() || _resumeAfterHold) return;
-            const bool playing = !*static_cast<const int*>(data);
+            const int* paused = value.flag();
+            if (!paused || !_initialized || !_parked.empty() || _resumeAfterHold) return;
+            const bool playing = !*paused;
             // For the figures: audio-pts is final only once paused, and observing it would lag.
             if (!playing)
-                _requests.getProperty(_core->handle(), "audio-pts", MPV_FORMAT_DOUBLE, [](const mpv::Reply& reply) {
-                    audioAtPause = reply.number() ? *reply.number() : std::numeric_limits<double>::quiet_NaN();
+                _requests.getProperty(_core->handle(), "audio-pts", MPV_FORMAT_DOUBLE, [this](const mpv::Reply& reply) {
+                    _figures->audioAtPause = reply.number() ? *reply.number() : mpv::Figures::kNone;
                 });
             if (playing == _playing) return;
             _playing = playing && !_atEnd;
@@ -489,8 +443,8 @@ void VideoEngineInstance::handlePropertyChange(quint64 property, const void* dat
             return;
         }
         case mpv::kDuration:
-            if (available && _initialized) {
-                const qint64 duration = toMicroseconds(*static_cast<const double*>(data));
+            if (value.number() && _initialized) {
+                const qint64 duration = toMicroseconds(*value.number());
                 if (duration > 0 && duration != _duration) {
                     _duration = duration;
                     for (auto& standby : _standbys) standby->setDuration(duration);
@@ -499,18 +453,16 @@ void VideoEngineInstance::handlePropertyChange(quint64 property, const void* dat
             }
             return;
         case mpv::kEofReached:
-            if (available && _initialized && *static_cast<const int*>(data)) onEndOfFile();
+            if (value.flag() && _initialized && *value.flag()) onEndOfFile();
             return;
         case mpv::kVideoParams:  // read once at initialisation
+        case mpv::kMute:         // counted by the core
             return;
         case mpv::kSpeed:
-            if (available) reportedSpeed = *static_cast<const double*>(data);
+            if (value.number()) _figures->activeSpeed = *value.number();
             return;
         case mpv::kAvsync:
-            reportedAvsync = available ? *static_cast<const double*>(data) : std::numeric_limits<double>::quiet_NaN();
-            return;
-        case mpv::kMute:
-            if (available && format == MPV_FORMAT_FLAG) _core->noteMuted(*static_cast<const int*>(data));
+            _figures->activeAvsync = value.number() ? *value.number() : mpv::Figures::kNone;
             return;
     }
 }
@@ -537,7 +489,7 @@ void VideoEngineInstance::onEndOfFile() {
     playAfterSeek();
 }
 
-void VideoEngineInstance::onPlaybackRestart() {
+void VideoEngineInstance::playbackRestarted() {
     if (_initializing) {
         if (!_fileLoaded || _initReadsLeft > 0) return;
         // The first frame is decoded: what the file holds can be read now.
@@ -801,13 +753,6 @@ extern "C" Q_DECL_EXPORT host::VideoEngineCore* tessa_create_video_engine_core(
     return new host::VideoEngineInstance(playerId, path, std::move(texture));
 }
 
-extern "C" Q_DECL_EXPORT void tessa_video_engine_figures(host::VideoEngineFigures* figures) {
-    figures->liveCores = host::mpv::MpvCore::live();
-    figures->heardCores = host::mpv::MpvCore::heard();
-    figures->readyStandbys = host::mpv::Standby::ready();
-    figures->swaps = host::mpv::Standby::swaps();
-    figures->activeSpeed = host::reportedSpeed;
-    figures->standbySpeed = host::mpv::Standby::speed();
-    figures->activeAvsync = host::reportedAvsync;
-    figures->audioAtPause = host::audioAtPause;
+extern "C" Q_DECL_EXPORT void tessa_video_engine_figures(qint64 textureId, host::VideoEngineFigures* figures) {
+    *figures = host::mpv::Figures::read(textureId);
 }

@@ -14,12 +14,11 @@
 #include <optional>
 #include <vector>
 
+#include "engine_figures.h"
 #include "mpv_core.h"
 #include "mpv_requests.h"
 #include "standby.h"
 #include "video_engine_core.h"
-
-struct mpv_event;
 
 namespace host {
 
@@ -28,7 +27,7 @@ namespace video_channel = tessa::channels::video_engine;
 // One mpv core playing one local file, and a standby core for repeats. Lives on the plug-in's
 // engine thread: every method runs there, mpv's events arrive there through its wakeup callback
 // and a queued call.
-class VideoEngineInstance : public VideoEngineCore {
+class VideoEngineInstance : public VideoEngineCore, private mpv::CoreEvents {
     Q_OBJECT
 public:
     VideoEngineInstance(qint64 playerId, QString path, std::shared_ptr<tessa::Texture> texture);
@@ -67,9 +66,11 @@ private:
         tessa::MethodResult result;
     };
 
-    void handleEvent(const mpv_event& event);
-    void handlePropertyChange(quint64 property, const void* data, int format);
-    void onPlaybackRestart();
+    // The active core's events.
+    void propertyChanged(mpv::Property property, mpv::PropertyValue value) override;
+    void fileLoaded() override { _fileLoaded = true; }
+    void playbackRestarted() override;
+    void fileEnded(bool failed, int error) override;
     void onEndOfFile();
     void onInitRead(int attempt, int which, const mpv::Reply& reply);
     void finishInitialize();
@@ -101,6 +102,8 @@ private:
     qint64 _playerId;
     QString _path;
     std::shared_ptr<tessa::Texture> _texture;
+    // Counted from the first core on; read by the id of the texture, once it has one.
+    std::shared_ptr<mpv::Figures> _figures = std::make_shared<mpv::Figures>();
     mpv::MpvRequests _requests;
     std::unique_ptr<mpv::MpvCore> _core;  // the active core: the one heard, reported and painted
     // Two standbys at most: the cue that repeats and the next one.
