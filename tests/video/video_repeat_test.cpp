@@ -285,6 +285,32 @@ TEST(Repeat, DisposeReleasesTheStandbyCore) {
     expectNoCoresLeft();
 }
 
+// Each video's figures are its own: beside a video with a standby and a swap, another counts only
+// its own core, and goes on counting it once the first is gone.
+TEST(Figures, EachVideoCountsOnlyItsOwnCores) {
+    {
+        Player second(gMedia->gop240Silent());
+        qint64 firstTexture = 0;
+        {
+            Player first(gMedia->gop48());
+            firstTexture = first.textureId;
+            seek(first, frameStart(60));
+            ASSERT_TRUE(standbyReady(firstTexture));
+            EXPECT_EQ(seek(first, frameStart(60)).frame, 60);
+            EXPECT_EQ(first.figures().swaps, 1);
+            EXPECT_TRUE(standbyReady(firstTexture));
+            EXPECT_EQ(first.figures().liveCores, 2);
+            const host::VideoEngineFigures other = second.figures();
+            EXPECT_EQ(other.liveCores, 1);
+            EXPECT_EQ(other.readyStandbys, 0);
+            EXPECT_EQ(other.swaps, 0);
+        }
+        EXPECT_TRUE(runUntil([&] { return figures(firstTexture).liveCores == 0; }, 10000));
+        EXPECT_EQ(second.figures().liveCores, 1);
+    }
+    expectNoCoresLeft();
+}
+
 TEST(Repeat, OpeningAnotherVideoReleasesTheStandbyCore) {
     ControllerVideo video;
     finish(VideoPlayerUtils::playVideo(gMedia->gop48()), 15000);
