@@ -194,13 +194,14 @@ QCoro::Task<> markDone(QCoro::Task<> task, bool* done) {
     *done = true;
 }
 
-host::VideoEngineFigures engineFigures() {
+// The figures of the engine instance that paints into `textureId`.
+host::VideoEngineFigures engineFigures(qint64 textureId) {
     host::VideoEngineFigures result;
     const QByteArray path =
         QDir(QCoreApplication::applicationDirPath()).filePath(host::kVideoEngineLibrary).toLocal8Bit();
     if (void* library = dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD)) {
         if (auto read = reinterpret_cast<host::ReadVideoEngineFigures>(dlsym(library, host::kReadVideoEngineFigures)))
-            read(&result);
+            read(textureId, &result);
         dlclose(library);
     }
     return result;
@@ -276,13 +277,14 @@ int main(int argc, char* argv[]) {
             tessa::unawaited(engine->play());
         }
         std::printf("%s total cpu_s=%.3f peak_rss_mb=%.1f live_cores=%d\n", label.constData(),
-                    bench::processCpuSeconds() - cpu0, bench::peakRssKb() / 1024.0, engineFigures().liveCores);
+                    bench::processCpuSeconds() - cpu0, bench::peakRssKb() / 1024.0,
+                    engineFigures(engine->textureId()).liveCores);
     } else {
         const Driver driver{[&](std::chrono::microseconds t) { tessa::unawaited(engine->seekTo(t)); },
                             [&](std::chrono::microseconds t) { tessa::unawaited(engine->prepare(t)); },
                             [&](bool pause) { tessa::unawaited(pause ? engine->pause() : engine->play()); }};
         print(label.constData(), repeatEachCue(driver, fps, cues, next));
-        const host::VideoEngineFigures f = engineFigures();
+        const host::VideoEngineFigures f = engineFigures(engine->textureId());
         std::printf("%s swaps=%lld of %zu plays\n", label.constData(), static_cast<long long>(f.swaps),
                     kPlays * cues.size());
     }

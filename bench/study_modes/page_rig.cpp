@@ -130,7 +130,7 @@ bool PageRig::open(const QString& path) {
 
 host::VideoEngineFigures PageRig::figures() const {
     host::VideoEngineFigures figures;
-    if (_readFigures) _readFigures(&figures);
+    if (_readFigures && _view) _readFigures(_view->textureId(), &figures);
     return figures;
 }
 

@@ -33,12 +33,13 @@ using CreateVideoEngineCore = VideoEngineCore* (*)(qint64 playerId, const QStrin
 inline constexpr const char* kCreateVideoEngineCore = "tessa_create_video_engine_core";
 inline constexpr const char* kVideoEngineLibrary = "libtessa_video_engine_mpv.so";
 
-// What the engine library holds right now, for tests and benchmarks: mpv cores alive (active and
-// standby, including those still being destroyed), standby cores ready at their target, the
-// seeks answered by a standby core so far, the playback speed mpv reported last for an active
-// and for a standby core (0 before any report), and for an active core the difference between
-// sound and picture mpv reported last (avsync, seconds) and the sound's position when it last
-// paused (audio-pts, seconds); NaN before any, or without sound.
+// What one instance of the engine library holds right now, for tests and benchmarks: its mpv
+// cores alive (active and standby, including those still being destroyed after it is gone),
+// its standby cores ready at their target, the seeks a standby core answered so far, the playback
+// speed mpv reported last for its active and for a standby core (0 before any report), and for
+// its active core the difference between sound and picture mpv reported last (avsync, seconds)
+// and the sound's position when it last paused (audio-pts, seconds); NaN before any, or without
+// sound.
 struct VideoEngineFigures {
     int liveCores = 0;
     int heardCores = 0;  // cores mpv reports unmuted
@@ -49,7 +50,9 @@ struct VideoEngineFigures {
     double activeAvsync = std::numeric_limits<double>::quiet_NaN();
     double audioAtPause = std::numeric_limits<double>::quiet_NaN();
 };
-using ReadVideoEngineFigures = void (*)(VideoEngineFigures* figures);
+// The instance is the one that paints into texture `textureId`; once it is gone with all its
+// cores, every count is zero.
+using ReadVideoEngineFigures = void (*)(qint64 textureId, VideoEngineFigures* figures);
 inline constexpr const char* kReadVideoEngineFigures = "tessa_video_engine_figures";
 
 }  // namespace host

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <tessa/engine/plugin_registry.h>
 #include <tessa/engine/texture.h>
+#include <toolkit/texture_view.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -113,18 +114,22 @@ public:
 
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new RepeatEnvironment);
 
-// The engine library's own figures; it is loaded by the first open.
-host::VideoEngineFigures figures() {
+// The engine library's own figures of the instance that paints into `textureId`; the library is
+// loaded by the first open.
+host::VideoEngineFigures figures(qint64 textureId) {
     host::VideoEngineFigures result;
     const QByteArray path =
         QDir(QCoreApplication::applicationDirPath()).filePath(host::kVideoEngineLibrary).toLocal8Bit();
     void* library = dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD);
     if (!library) return result;
     if (auto read = reinterpret_cast<host::ReadVideoEngineFigures>(dlsym(library, host::kReadVideoEngineFigures)))
-        read(&result);
+        read(textureId, &result);
     dlclose(library);
     return result;
 }
+
+// The textures of the videos the test opened since the last look for cores left behind.
+std::vector<qint64> gOpened;
 
 // Every frame a texture is given, in order, noted on the engine's thread as it publishes it: a busy
 // UI thread, which repaints only the newest of several, misses none here.
@@ -169,18 +174,21 @@ struct Player {
     std::shared_ptr<tessa::Texture> texture;
     FrameLog shown;                  // the frame numbers published, in order
     std::atomic<int> mostHeard = 0;  // the most cores mpv reported unmuted at once, read at each frame
+    qint64 textureId = 0;
 
     explicit Player(const QString& path) : engine(VideoEngine::file(path)) {
         const auto opened = finish(engine->initialize(), 15000);
         EXPECT_TRUE(opened->done && !opened->error) << path.toStdString();
-        texture = tessa::TextureRegistry::instance().texture(engine->textureId());
+        textureId = engine->textureId();
+        gOpened.push_back(textureId);
+        texture = tessa::TextureRegistry::instance().texture(textureId);
         if (!texture) return;
         texture->setDisplaySize(kShown);
         QObject::connect(
             texture.get(), &tessa::Texture::published, texture.get(),
             [this](const QImage& frame) {
                 shown.note(frame);
-                const int heard = figures().heardCores;
+                const int heard = figures().heardCores;  // of this video's cores
                 for (int most = mostHeard; heard > most && !mostHeard.compare_exchange_weak(most, heard);) {
                 }
             },
@@ -193,10 +201,37 @@ struct Player {
     }
     int onScreen() const { return texture ? frameNumber(texture->currentFrame()) : -1; }
     qint64 position() const { return engine->value().position.count(); }
+    host::VideoEngineFigures figures() const { return ::figures(textureId); }
 };
 
+// The videos the controller opens, followed through the views it hands out once each is
+// initialised: every one counts as opened by the test, and the figures are those of the last.
+class ControllerVideo {
+public:
+    ControllerVideo() {
+        VideoPlayerUtils::initializedListener(this, [this](bool initialized, std::unique_ptr<QWidget> view) {
+            const auto* shown = dynamic_cast<const toolkit::TextureView*>(view.get());
+            if (!initialized || !shown) return;
+            _textureId = shown->textureId();
+            gOpened.push_back(_textureId);
+        });
+    }
+    ~ControllerVideo() { VideoPlayerUtils::removeInitializedListener(this); }
+    ControllerVideo(const ControllerVideo&) = delete;
+    ControllerVideo& operator=(const ControllerVideo&) = delete;
+
+    qint64 textureId() const { return _textureId; }
+    host::VideoEngineFigures figures() const { return ::figures(_textureId); }
+
+private:
+    qint64 _textureId = 0;
+};
+
+// Every core of every video the test opened is gone, and so is every instance.
 void expectNoCoresLeft() {
-    EXPECT_TRUE(runUntil([] { return figures().liveCores == 0; }, 10000)) << figures().liveCores << " cores alive";
+    for (const qint64 id : std::exchange(gOpened, {}))
+        EXPECT_TRUE(runUntil([id] { return figures(id).liveCores == 0; }, 10000))
+            << figures(id).liveCores << " cores alive of texture " << id;
     EXPECT_EQ(gPlugin->liveInstances(), 0);
 }
 

@@ -79,16 +79,16 @@ TEST_P(PreparedTaps, EveryPlayStartsOnTheCuesFirstFrameAndOnlyTheFirstDecodes) {
                 const bool swapExpected = tap > 1 || n > 1;
                 if (swapExpected) {
                     // The test waits for a standby; how soon it is there is for the benchmark.
-                    ASSERT_TRUE(runUntil([] { return figures().readyStandbys >= 1; }, 15000));
+                    ASSERT_TRUE(runUntil([&] { return player.figures().readyStandbys >= 1; }, 15000));
                 }
-                const qint64 swaps = figures().swaps;
+                const qint64 swaps = player.figures().swaps;
                 const Play p =
                     n == 1 ? play(player, c.cueFrame, {c.cueFrame, c.nextFrame}, true) : play(player, c.cueFrame);
                 // A plain seek of a playing video answers a moment after it landed, maybe a frame
                 // later; what it showed first is exact either way.
                 EXPECT_NEAR(p.landing.frame, c.cueFrame, swapExpected ? 0 : 1);
                 EXPECT_EQ(p.firstNearStart, c.cueFrame);
-                EXPECT_EQ(figures().swaps, swaps + (swapExpected ? 1 : 0));
+                EXPECT_EQ(player.figures().swaps, swaps + (swapExpected ? 1 : 0));
                 if (swapExpected) {
                     EXPECT_NEAR(double(p.landing.position), double(frameStart(c.cueFrame).count()), kOneFrame);
                     // Held for a frame interval: at least half of one, however slow the machine.
@@ -99,14 +99,15 @@ TEST_P(PreparedTaps, EveryPlayStartsOnTheCuesFirstFrameAndOnlyTheFirstDecodes) {
             finish(player.engine->pause());
         }
         // Right: the next cue was got ready during the repeat.
-        ASSERT_TRUE(runUntil([] { return figures().readyStandbys == 2; }, 15000)) << figures().readyStandbys;
-        const qint64 swaps = figures().swaps;
+        ASSERT_TRUE(runUntil([&] { return player.figures().readyStandbys == 2; }, 15000))
+            << player.figures().readyStandbys;
+        const qint64 swaps = player.figures().swaps;
         const Play right = play(player, c.nextFrame, {c.nextFrame});
-        EXPECT_EQ(figures().swaps, swaps + 1);
+        EXPECT_EQ(player.figures().swaps, swaps + 1);
         EXPECT_EQ(right.landing.frame, c.nextFrame);
         EXPECT_EQ(right.firstNearStart, c.nextFrame);
         EXPECT_LE(player.mostHeard.load(), 1);
-        EXPECT_LE(figures().liveCores, 3);
+        EXPECT_LE(player.figures().liveCores, 3);
     }
     expectNoCoresLeft();
 }
@@ -124,7 +125,7 @@ TEST(Prepared, ASecondPlayStraightAfterTheFirstIsASwap) {
         Player player(gMedia->gop240());
         const int cueFrame = 200;
         finish(player.engine->play());
-        const qint64 swaps = figures().swaps;
+        const qint64 swaps = player.figures().swaps;
         const Play first = play(player, cueFrame, {cueFrame});
         // A plain seek while playing keeps mpv's own timing: on a busy machine the next frame may
         // be on screen by the time its landing is heard, or even painted first. What this test is
@@ -132,7 +133,7 @@ TEST(Prepared, ASecondPlayStraightAfterTheFirstIsASwap) {
         EXPECT_NEAR(first.landing.frame, cueFrame, 1);
         EXPECT_NEAR(first.firstNearStart, cueFrame, 1);
         const Play second = play(player, cueFrame);
-        EXPECT_EQ(figures().swaps, swaps + 1);
+        EXPECT_EQ(player.figures().swaps, swaps + 1);
         EXPECT_EQ(second.landing.frame, cueFrame);
         EXPECT_LE(player.mostHeard.load(), 1);
     }
@@ -142,27 +143,32 @@ TEST(Prepared, ASecondPlayStraightAfterTheFirstIsASwap) {
 // Standbys held for two cues go with a seek elsewhere (that one lands as a plain seek), with the
 // opening of another video, and with the video's dispose.
 TEST(Prepared, TheStandbysGoWithASeekElsewhereAnotherVideoAndTheDispose) {
+    ControllerVideo video;
     finish(VideoPlayerUtils::playVideo(gMedia->gop48()), 15000);
     ASSERT_TRUE(VideoPlayerUtils::isInitialized());
-    const auto prepareTwo = [] {
+    const auto prepareTwo = [&video] {
         finish(VideoPlayerUtils::seekTo(frameStart(100)));
         finish(VideoPlayerUtils::prepareAt(frameStart(100)));
         finish(VideoPlayerUtils::prepareAt(frameStart(130)));
-        return runUntil([] { return figures().readyStandbys == 2; }, 15000);
+        return runUntil([&video] { return video.figures().readyStandbys == 2; }, 15000);
     };
     ASSERT_TRUE(prepareTwo());
-    EXPECT_EQ(figures().liveCores, 3);
-    const qint64 swaps = figures().swaps;
+    EXPECT_EQ(video.figures().liveCores, 3);
+    const qint64 swaps = video.figures().swaps;
     finish(VideoPlayerUtils::seekTo(frameStart(20)));
     EXPECT_NEAR(double(VideoPlayerUtils::position().count()), double(frameStart(20).count()), kOneFrame);
-    EXPECT_EQ(figures().swaps, swaps);
-    EXPECT_EQ(figures().readyStandbys, 0);
+    EXPECT_EQ(video.figures().swaps, swaps);
+    EXPECT_EQ(video.figures().readyStandbys, 0);
 
     ASSERT_TRUE(prepareTwo());
+    const qint64 first = video.textureId();
     finish(VideoPlayerUtils::playVideo(gMedia->gop240()), 15000);
     ASSERT_TRUE(VideoPlayerUtils::isInitialized());
-    EXPECT_EQ(figures().readyStandbys, 0);
-    EXPECT_TRUE(runUntil([] { return figures().liveCores == 1; }, 10000)) << figures().liveCores;
+    ASSERT_NE(video.textureId(), first);
+    EXPECT_EQ(figures(first).readyStandbys, 0);
+    EXPECT_EQ(video.figures().readyStandbys, 0);
+    EXPECT_TRUE(runUntil([&] { return figures(first).liveCores == 0 && video.figures().liveCores == 1; }, 10000))
+        << figures(first).liveCores << " " << video.figures().liveCores;
 
     ASSERT_TRUE(prepareTwo());
     VideoPlayerUtils::dispose();

@@ -9,15 +9,16 @@
 
 namespace {
 
-// The one standby a landed seek makes, ready at its target.
-bool standbyReady() {
-    return runUntil([] { return figures().readyStandbys == 1; }, 15000);
+// The one standby a landed seek makes for the video that paints into `textureId`, ready at its
+// target.
+bool standbyReady(qint64 textureId) {
+    return runUntil([textureId] { return figures(textureId).readyStandbys == 1; }, 15000);
 }
 
 // The standby is made a moment after a landing that no other seek follows; a repeat sent once
 // it exists finds it on its way, or ready.
-bool standbyOnItsWay() {
-    return runUntil([] { return figures().liveCores == 2; }, 15000);
+bool standbyOnItsWay(qint64 textureId) {
+    return runUntil([textureId] { return figures(textureId).liveCores == 2; }, 15000);
 }
 
 // Three plays of one cue --------------------------------------------------------------------
@@ -35,7 +36,6 @@ TEST_P(ThreePlays, EachShowsTheFrameAtTheCueStartAndNothingElse) {
     const RepeatCase& cue = GetParam();
     const QString path = (gMedia->*cue.file)();
     ASSERT_FALSE(path.isEmpty()) << "ffmpeg made no video";
-    const qint64 swapsBefore = figures().swaps;
     {
         Player player(path);
         const auto start = frameStart(cue.startFrame);
@@ -44,7 +44,7 @@ TEST_P(ThreePlays, EachShowsTheFrameAtTheCueStartAndNothingElse) {
             SCOPED_TRACE(play);
             // The repeat's wait leaves the standby time to get there; here the test waits for it.
             if (play > 1) {
-                ASSERT_TRUE(standbyReady());
+                ASSERT_TRUE(standbyReady(player.textureId));
             }
             const Landing landing = seek(player, start);
             EXPECT_NEAR(double(landing.position), double(start.count()),
@@ -71,7 +71,7 @@ TEST_P(ThreePlays, EachShowsTheFrameAtTheCueStartAndNothingElse) {
                 previous = std::max(previous, player.shown[i]);
             }
         }
-        EXPECT_EQ(figures().swaps - swapsBefore, 2) << "plays 2 and 3 come from the standby";
+        EXPECT_EQ(player.figures().swaps, 2) << "plays 2 and 3 come from the standby";
     }
     expectNoCoresLeft();
 }
@@ -91,12 +91,12 @@ TEST(Repeat, ACueAtTheVeryEndPlaysToTheEndEachTime) {
         Player player(gMedia->gop240());
         const int startFrame = kFrames - 12;
         const auto start = frameStart(startFrame);
-        const qint64 swaps = figures().swaps;
+        const qint64 swaps = player.figures().swaps;
         for (int play = 1; play <= 3; ++play) {
             SCOPED_TRACE(play);
             // Paused at the end (or, the first time, after the open): the seek shows the cue's start.
             if (play > 1) {
-                ASSERT_TRUE(standbyReady());
+                ASSERT_TRUE(standbyReady(player.textureId));
             }
             const Landing landing = seek(player, start);
             EXPECT_EQ(landing.frame, startFrame);
@@ -108,7 +108,7 @@ TEST(Repeat, ACueAtTheVeryEndPlaysToTheEndEachTime) {
             EXPECT_EQ(player.engine->value().position, player.engine->value().duration);
             EXPECT_TRUE(runUntil([&] { return player.onScreen() >= kFrames - 2; }, 5000)) << player.onScreen();
         }
-        EXPECT_EQ(figures().swaps - swaps, 2) << "plays 2 and 3 come from the standby";
+        EXPECT_EQ(player.figures().swaps - swaps, 2) << "plays 2 and 3 come from the standby";
     }
     expectNoCoresLeft();
 }
@@ -120,23 +120,23 @@ TEST(Repeat, ASeekElsewhereLandsNormallyAndDropsTheStandby) {
         Player player(gMedia->gop240());
         const int cueFrame = 230, elsewhereFrame = 40;
         seek(player, frameStart(cueFrame));
-        ASSERT_TRUE(standbyReady());
-        const qint64 swaps = figures().swaps;
+        ASSERT_TRUE(standbyReady(player.textureId));
+        const qint64 swaps = player.figures().swaps;
         // Another cue: the plain result, and the standby no longer waits at the first one.
         const Landing elsewhere = seek(player, frameStart(elsewhereFrame));
         EXPECT_EQ(elsewhere.frame, elsewhereFrame);
         EXPECT_NEAR(double(elsewhere.position), double(frameStart(elsewhereFrame).count()), kOneFrame);
-        EXPECT_EQ(figures().swaps, swaps);
+        EXPECT_EQ(player.figures().swaps, swaps);
         // Back to the first cue before the standby followed: a plain seek again, on the right frame.
         const Landing back = seek(player, frameStart(cueFrame));
         EXPECT_EQ(back.frame, cueFrame);
-        EXPECT_EQ(figures().swaps, swaps);
+        EXPECT_EQ(player.figures().swaps, swaps);
         // Now it stands in, for the cue played last.
-        ASSERT_TRUE(standbyReady());
+        ASSERT_TRUE(standbyReady(player.textureId));
         EXPECT_EQ(seek(player, frameStart(cueFrame)).frame, cueFrame);
-        EXPECT_EQ(figures().swaps, swaps + 1);
+        EXPECT_EQ(player.figures().swaps, swaps + 1);
         // At most one standby per video, at any time.
-        EXPECT_LE(figures().liveCores, 2);
+        EXPECT_LE(player.figures().liveCores, 2);
     }
     expectNoCoresLeft();
 }
@@ -150,13 +150,13 @@ TEST(Repeat, ASeekElsewhereWhileTheStandbyIsOnItsWayMovesItToTheNewTarget) {
         seek(player, frameStart(235));
         const Landing elsewhere = seek(player, frameStart(100));
         EXPECT_NEAR(elsewhere.frame, 100, 1);
-        ASSERT_TRUE(standbyReady());
-        const qint64 swaps = figures().swaps;
+        ASSERT_TRUE(standbyReady(player.textureId));
+        const qint64 swaps = player.figures().swaps;
         const Landing again = seek(player, frameStart(100));
         EXPECT_NEAR(again.frame, 100, 1);  // playing on: one frame may have passed
-        EXPECT_EQ(figures().swaps, swaps + 1);
+        EXPECT_EQ(player.figures().swaps, swaps + 1);
         // The stopped one is destroyed in the background.
-        EXPECT_TRUE(runUntil([] { return figures().liveCores <= 2; }, 5000));
+        EXPECT_TRUE(runUntil([&] { return player.figures().liveCores <= 2; }, 5000));
     }
     expectNoCoresLeft();
 }
@@ -169,12 +169,12 @@ TEST(Repeat, ARepeatBeforeTheStandbyIsThereWaitsForIt) {
         finish(player.engine->play());
         const int cueFrame = 238;
         seek(player, frameStart(cueFrame));
-        ASSERT_TRUE(standbyOnItsWay());
-        const qint64 swaps = figures().swaps;
+        ASSERT_TRUE(standbyOnItsWay(player.textureId));
+        const qint64 swaps = player.figures().swaps;
         const std::size_t from = player.shown.size();
         const Landing again = seek(player, frameStart(cueFrame));
         EXPECT_NEAR(again.frame, cueFrame, 1);  // playing on: one frame may have passed
-        EXPECT_EQ(figures().swaps, swaps + 1);
+        EXPECT_EQ(player.figures().swaps, swaps + 1);
         EXPECT_TRUE(player.engine->value().isPlaying);
         EXPECT_TRUE(runUntil([&] { return player.onScreen() > cueFrame + 3; }, 5000));
         // While it waited, the picture held still: nothing past the cue was shown.
@@ -189,7 +189,7 @@ TEST(Repeat, ASeekElsewhereWhileARepeatWaitsEndsBothThere) {
         Player player(gMedia->gop240());
         finish(player.engine->play());
         seek(player, frameStart(230));
-        ASSERT_TRUE(standbyOnItsWay());
+        ASSERT_TRUE(standbyOnItsWay(player.textureId));
         auto waiting = testing_support::start(player.engine->seekTo(frameStart(230)));
         const Landing elsewhere = seek(player, frameStart(30));
         ASSERT_TRUE(runUntil([&] { return waiting->done; }, 10000));
@@ -219,7 +219,7 @@ TEST_P(WhileTheRepeatWaits, ThePlayStateAskedForLast) {
         const int cueFrame = 236;
         if (c.playingBefore) finish(player.engine->play());
         seek(player, frameStart(cueFrame));
-        ASSERT_TRUE(standbyOnItsWay());
+        ASSERT_TRUE(standbyOnItsWay(player.textureId));
         auto repeat = testing_support::start(player.engine->seekTo(frameStart(cueFrame)));
         auto change = testing_support::start(c.pauseWhileWaiting ? player.engine->pause() : player.engine->play());
         ASSERT_TRUE(runUntil([&] { return repeat->done && change->done; }, 10000));
@@ -252,7 +252,7 @@ TEST(Repeat, APauseDuringTheRepeatHoldsTheSwappedPlayStill) {
         const int cueFrame = 180;
         finish(player.engine->play());
         seek(player, frameStart(cueFrame));
-        ASSERT_TRUE(standbyReady());
+        ASSERT_TRUE(standbyReady(player.textureId));
         finish(player.engine->pause());
         const Landing landing = seek(player, frameStart(cueFrame));
         EXPECT_EQ(landing.frame, cueFrame);
@@ -272,27 +272,60 @@ TEST(Repeat, APauseDuringTheRepeatHoldsTheSwappedPlayStill) {
 // Released with the video ----------------------------------------------------------------------
 
 TEST(Repeat, DisposeReleasesTheStandbyCore) {
+    qint64 textureId = 0;
     {
         Player player(gMedia->gop48());
+        textureId = player.textureId;
         seek(player, frameStart(60));
-        ASSERT_TRUE(standbyReady());
-        EXPECT_EQ(figures().liveCores, 2);
+        ASSERT_TRUE(standbyReady(textureId));
+        EXPECT_EQ(player.figures().liveCores, 2);
     }
     // The dispose is answered at once; the release follows on the engine's thread.
-    EXPECT_TRUE(runUntil([] { return figures().readyStandbys == 0; }, 5000));
+    EXPECT_TRUE(runUntil([&] { return figures(textureId).readyStandbys == 0; }, 5000));
+    expectNoCoresLeft();
+}
+
+// Each video's figures are its own: beside a video with a standby and a swap, another counts only
+// its own core, and goes on counting it once the first is gone.
+TEST(Figures, EachVideoCountsOnlyItsOwnCores) {
+    {
+        Player second(gMedia->gop240Silent());
+        qint64 firstTexture = 0;
+        {
+            Player first(gMedia->gop48());
+            firstTexture = first.textureId;
+            seek(first, frameStart(60));
+            ASSERT_TRUE(standbyReady(firstTexture));
+            EXPECT_EQ(seek(first, frameStart(60)).frame, 60);
+            EXPECT_EQ(first.figures().swaps, 1);
+            EXPECT_TRUE(standbyReady(firstTexture));
+            EXPECT_EQ(first.figures().liveCores, 2);
+            const host::VideoEngineFigures other = second.figures();
+            EXPECT_EQ(other.liveCores, 1);
+            EXPECT_EQ(other.readyStandbys, 0);
+            EXPECT_EQ(other.swaps, 0);
+        }
+        EXPECT_TRUE(runUntil([&] { return figures(firstTexture).liveCores == 0; }, 10000));
+        EXPECT_EQ(second.figures().liveCores, 1);
+    }
     expectNoCoresLeft();
 }
 
 TEST(Repeat, OpeningAnotherVideoReleasesTheStandbyCore) {
+    ControllerVideo video;
     finish(VideoPlayerUtils::playVideo(gMedia->gop48()), 15000);
     ASSERT_TRUE(VideoPlayerUtils::isInitialized());
+    const qint64 first = video.textureId();
     finish(VideoPlayerUtils::seekTo(frameStart(70)));
-    ASSERT_TRUE(standbyReady());
+    ASSERT_TRUE(standbyReady(first));
     finish(VideoPlayerUtils::playVideo(gMedia->gop240Silent()), 15000);
     ASSERT_TRUE(VideoPlayerUtils::isInitialized());
-    EXPECT_EQ(figures().readyStandbys, 0);
+    ASSERT_NE(video.textureId(), first);
+    EXPECT_EQ(figures(first).readyStandbys, 0);
+    EXPECT_EQ(video.figures().readyStandbys, 0);
     // The new video's one core is all that is left.
-    EXPECT_TRUE(runUntil([] { return figures().liveCores == 1; }, 10000)) << figures().liveCores;
+    EXPECT_TRUE(runUntil([&] { return figures(first).liveCores == 0 && video.figures().liveCores == 1; }, 10000))
+        << figures(first).liveCores << " " << video.figures().liveCores;
     VideoPlayerUtils::dispose();
     expectNoCoresLeft();
 }
@@ -300,6 +333,7 @@ TEST(Repeat, OpeningAnotherVideoReleasesTheStandbyCore) {
 // Through the controller, as the page's repeat drives it: three seeks and a pause, each play on the
 // cue's first frame.
 TEST(Repeat, TheControllersRepeatShowsTheCueStartOnEveryPlay) {
+    ControllerVideo video;
     finish(VideoPlayerUtils::playVideo(gMedia->gop240()), 15000);
     ASSERT_TRUE(VideoPlayerUtils::isInitialized());
     // The controller's video is the only one open: its texture is the one with frames. The cue lies
@@ -312,7 +346,7 @@ TEST(Repeat, TheControllersRepeatShowsTheCueStartOnEveryPlay) {
     for (int play = 1; play <= 3; ++play) {
         SCOPED_TRACE(play);
         if (play > 1) {
-            ASSERT_TRUE(standbyReady());
+            ASSERT_TRUE(standbyReady(video.textureId()));
         }
         finish(VideoPlayerUtils::seekTo(frameStart(cueFrame)));
         EXPECT_NEAR(double(VideoPlayerUtils::position().count()), double(frameStart(cueFrame).count()),
@@ -376,21 +410,21 @@ TEST(Repeat, ASecondTapAfterTheRepeatIsASwapOnTheCuesFirstFrame) {
         finish(player.engine->play());
         for (int play = 1; play <= 3; ++play) {
             if (play > 1) {
-                ASSERT_TRUE(standbyReady());
+                ASSERT_TRUE(standbyReady(player.textureId));
             }
             seek(player, frameStart(cueFrame));
             testing_support::waitThrough(500ms);
         }
         finish(player.engine->pause());
-        ASSERT_TRUE(standbyReady());
+        ASSERT_TRUE(standbyReady(player.textureId));
         ASSERT_TRUE(onScreenNoted(player.shown, *player.texture));
-        const qint64 swaps = figures().swaps;
+        const qint64 swaps = player.figures().swaps;
         const std::size_t from = player.shown.size();
         auto landing = testing_support::start(player.engine->seekTo(frameStart(cueFrame)));
         auto resumed = testing_support::start(player.engine->play());
         ASSERT_TRUE(runUntil([&] { return landing->done && resumed->done && player.shown.size() >= from + 6; }, 5000))
             << framesFrom(player.shown, from);
-        EXPECT_EQ(figures().swaps, swaps + 1);
+        EXPECT_EQ(player.figures().swaps, swaps + 1);
         EXPECT_TRUE(player.engine->value().isPlaying);
         expectOnlyTheCuesOwnFrames(player.shown, from, cueFrame, kPauseTail);
     }
@@ -419,6 +453,7 @@ TEST_P(TapOnAPausedCue, PaintsOnlyTheCuesOwnFrames) {
     const std::shared_ptr<tessa::Texture> texture =
         tessa::TextureRegistry::instance().texture(textureView->textureId());
     ASSERT_NE(texture, nullptr);
+    gOpened.push_back(textureView->textureId());
     texture->setDisplaySize(kShown);
     FrameLog shown;
     QObject::connect(
@@ -432,7 +467,7 @@ TEST_P(TapOnAPausedCue, PaintsOnlyTheCuesOwnFrames) {
         // The cue's own repeat has run out: paused after its third play, a standby at its start.
         repeat.play(cue);
         ASSERT_TRUE(runUntil([&] { return repeat.playsDone() == 3 && !repeat.cue(); }, 20000));
-        ASSERT_TRUE(runUntil([] { return figures().readyStandbys >= 1; }, 15000));
+        ASSERT_TRUE(runUntil([&] { return figures(textureView->textureId()).readyStandbys >= 1; }, 15000));
     } else {
         // Paused first, then sought: exactly one frame is painted, that of the target.
         finish(VideoPlayerUtils::pauseVideo());
@@ -596,11 +631,11 @@ TEST(Stop, HoldsAcrossARepeatFromTheStandby) {
         Player player(gMedia->gop240());
         const int cueFrame = 100, endFrame = 130;
         seek(player, frameStart(cueFrame));
-        ASSERT_TRUE(standbyReady());
-        const qint64 swaps = figures().swaps;
+        ASSERT_TRUE(standbyReady(player.textureId));
+        const qint64 swaps = player.figures().swaps;
         finish(player.engine->stopAt(frameStart(endFrame)));
         EXPECT_EQ(seek(player, frameStart(cueFrame)).frame, cueFrame);
-        EXPECT_EQ(figures().swaps, swaps + 1);
+        EXPECT_EQ(player.figures().swaps, swaps + 1);
         finish(player.engine->play());
         ASSERT_TRUE(runUntil([&] { return !player.engine->value().isPlaying; }, 10000));
         EXPECT_NEAR(double(player.position()), double(frameStart(endFrame).count()), kOneFrame);
@@ -612,8 +647,10 @@ TEST(Stop, HoldsAcrossARepeatFromTheStandby) {
 
 // Speed --------------------------------------------------------------------------------------------
 
-bool speedsReported(double speed) {
-    return runUntil([speed] { return figures().activeSpeed == speed && figures().standbySpeed == speed; }, 10000);
+bool speedsReported(const Player& player, double speed) {
+    return runUntil(
+        [&player, speed] { return player.figures().activeSpeed == speed && player.figures().standbySpeed == speed; },
+        10000);
 }
 
 struct SpeedCase {
@@ -635,8 +672,9 @@ TEST_P(Speed, BothCoresPlayAtTheSpeedAsked) {
         EXPECT_TRUE(player.engine->value().isInitialized);
         if (c.plays > 0) {
             seek(player, frameStart(100));
-            ASSERT_TRUE(standbyReady());
-            EXPECT_TRUE(speedsReported(c.plays)) << figures().activeSpeed << " " << figures().standbySpeed;
+            ASSERT_TRUE(standbyReady(player.textureId));
+            EXPECT_TRUE(speedsReported(player, c.plays))
+                << player.figures().activeSpeed << " " << player.figures().standbySpeed;
         }
     }
     expectNoCoresLeft();
@@ -656,15 +694,15 @@ TEST(SpeedWhileTheStandbyWaits, TheRepeatStillLandsOnTheCuesFirstFrame) {
         Player player(gMedia->gop240());
         const int cueFrame = 150, endFrame = 174;
         seek(player, frameStart(cueFrame));
-        ASSERT_TRUE(standbyReady());
-        const qint64 swaps = figures().swaps;
+        ASSERT_TRUE(standbyReady(player.textureId));
+        const qint64 swaps = player.figures().swaps;
         EXPECT_FALSE(finish(player.engine->setSpeed(0.75))->error);
-        ASSERT_TRUE(speedsReported(0.75));
+        ASSERT_TRUE(speedsReported(player, 0.75));
         testing_support::drainEvents();
-        EXPECT_EQ(figures().readyStandbys, 1);
+        EXPECT_EQ(player.figures().readyStandbys, 1);
         finish(player.engine->stopAt(frameStart(endFrame)));
         const Landing landing = seek(player, frameStart(cueFrame));
-        EXPECT_EQ(figures().swaps, swaps + 1);
+        EXPECT_EQ(player.figures().swaps, swaps + 1);
         EXPECT_EQ(landing.frame, cueFrame);
         EXPECT_NEAR(double(landing.position), double(frameStart(cueFrame).count()), kOneFrame);
         const std::size_t from = player.shown.size();
@@ -679,7 +717,7 @@ TEST(SpeedWhileTheStandbyWaits, TheRepeatStillLandsOnTheCuesFirstFrame) {
             previous = std::max(previous, player.shown[i]);
         }
         // After the swap, both cores still play at that speed.
-        EXPECT_TRUE(speedsReported(0.75));
+        EXPECT_TRUE(speedsReported(player, 0.75));
     }
     expectNoCoresLeft();
 }

@@ -7,7 +7,6 @@
 #include <QMutex>
 #include <QThreadPool>
 #include <algorithm>
-#include <atomic>
 
 #include "mpv_time.h"
 
@@ -16,10 +15,6 @@ namespace host::mpv {
 namespace {
 // Once playback has gone this far past the standby's target, the learner has moved on.
 constexpr qint64 kReach = 30'000'000;
-
-std::atomic<int> readyStandbys{0};
-std::atomic<qint64> swapCount{0};
-std::atomic<double> reportedSpeed{0};
 }  // namespace
 
 // The way back from the pool thread: cleared on close, under the lock, so that nothing is ever
@@ -30,10 +25,12 @@ struct Standby::Handoff {
     QObject* owner = nullptr;
 };
 
-Standby::Standby(QObject* owner, MpvRequests& requests, Listener listener, QString path, std::function<void()> changed)
+Standby::Standby(QObject* owner, MpvRequests& requests, Listener listener, QString path,
+                 std::shared_ptr<Figures> figures, std::function<void()> changed)
     : _requests(requests),
       _listener(listener),
       _path(std::move(path)),
+      _figures(std::move(figures)),
       _changed(std::move(changed)),
       _handoff(std::make_shared<Handoff>()) {
     _handoff->standby = this;
@@ -49,18 +46,6 @@ void Standby::close() {
     QMutexLocker lock(&_handoff->mutex);
     _handoff->standby = nullptr;
     _handoff->owner = nullptr;
-}
-
-int Standby::ready() {
-    return readyStandbys;
-}
-
-qint64 Standby::swaps() {
-    return swapCount;
-}
-
-double Standby::speed() {
-    return reportedSpeed;
 }
 
 void Standby::setSpeed(double speed) {
@@ -125,10 +110,10 @@ void Standby::release() {
 void Standby::make() {
     _making = true;
     // Creating a core blocks for a while: not on this thread, whose core is playing.
-    QThreadPool::globalInstance()->start([handoff = _handoff] {
+    QThreadPool::globalInstance()->start([handoff = _handoff, figures = _figures] {
         QString error;
         // Shared to cross the queue; a core nobody takes goes with the parcel, in the background.
-        auto parcel = std::make_shared<std::unique_ptr<MpvCore>>(MpvCore::make(true, &error));
+        auto parcel = std::make_shared<std::unique_ptr<MpvCore>>(MpvCore::make(true, figures, &error));
         QMutexLocker lock(&handoff->mutex);
         if (!handoff->owner) return;
         QMetaObject::invokeMethod(
@@ -184,58 +169,27 @@ void Standby::accepted(const Reply& reply) {
 }
 
 void Standby::drainEvents() {
-    while (_core && !_broken) {
-        const mpv_event* event = mpv_wait_event(_core->handle(), 0);
-        if (event->event_id == MPV_EVENT_NONE) break;
-        handleEvent(*event);
-    }
+    MpvCore::pump(_core, _requests, *this);
     // Not while its events were read: they live in the core.
     if (_broken) release();
 }
 
-void Standby::handleEvent(const mpv_event& event) {
-    switch (event.event_id) {
-        case MPV_EVENT_PROPERTY_CHANGE: {
-            const auto* property = static_cast<const mpv_event_property*>(event.data);
-            if (event.reply_userdata == kSpeed && property->format == MPV_FORMAT_DOUBLE && property->data)
-                reportedSpeed = *static_cast<const double*>(property->data);
-            if (event.reply_userdata == kMute && property->format == MPV_FORMAT_FLAG && property->data)
-                _core->noteMuted(*static_cast<const int*>(property->data));
-            if (event.reply_userdata == kPause && property->format == MPV_FORMAT_FLAG && property->data)
-                _core->notePaused(*static_cast<const int*>(property->data));
-            // Only its end counts; nothing else of a waiting core is reported.
-            if (event.reply_userdata != kEofReached) return;
-            _atEnd = property->format == MPV_FORMAT_FLAG && property->data && *static_cast<const int*>(property->data);
-            if (_atEnd) setReady(false);
-            // A seek to the last frame may end in the end of file instead of a restart.
-            if (_atEnd && _accepted && _heading >= 0) onRestart();
-            return;
-        }
-        case MPV_EVENT_COMMAND_REPLY:
-        case MPV_EVENT_SET_PROPERTY_REPLY:
-        case MPV_EVENT_GET_PROPERTY_REPLY:
-            // Its own requests, or the active core's from before a swap.
-            _requests.answer(event);
-            return;
-        case MPV_EVENT_PLAYBACK_RESTART:
-            if (_accepted && _heading >= 0 && _positionRead == 0) onRestart();
-            return;
-        case MPV_EVENT_END_FILE:
-            if (static_cast<const mpv_event_end_file*>(event.data)->reason == MPV_END_FILE_REASON_ERROR) _broken = true;
-            return;
-        case MPV_EVENT_NONE:
-        case MPV_EVENT_SHUTDOWN:
-        case MPV_EVENT_LOG_MESSAGE:
-        case MPV_EVENT_START_FILE:
-        case MPV_EVENT_FILE_LOADED:
-        case MPV_EVENT_CLIENT_MESSAGE:
-        case MPV_EVENT_VIDEO_RECONFIG:
-        case MPV_EVENT_AUDIO_RECONFIG:
-        case MPV_EVENT_SEEK:
-        case MPV_EVENT_QUEUE_OVERFLOW:
-        case MPV_EVENT_HOOK:
-            return;
-    }
+void Standby::propertyChanged(Property property, PropertyValue value) {
+    if (property == kSpeed && value.number()) _figures->standbySpeed = *value.number();
+    // Only its end counts; nothing else of a waiting core is reported.
+    if (property != kEofReached) return;
+    _atEnd = value.flag() && *value.flag();
+    if (_atEnd) setReady(false);
+    // A seek to the last frame may end in the end of file instead of a restart.
+    if (_atEnd && _accepted && _heading >= 0) onRestart();
+}
+
+void Standby::playbackRestarted() {
+    if (_accepted && _heading >= 0 && _positionRead == 0) onRestart();
+}
+
+void Standby::fileEnded(bool failed, int) {
+    if (failed) _broken = true;
 }
 
 void Standby::onRestart() {
@@ -275,7 +229,7 @@ std::unique_ptr<MpvCore> Standby::swapWith(std::unique_ptr<MpvCore> active, bool
     _requests.setFlag(_core->handle(), "mute", false);
     if (playing) _requests.setFlag(_core->handle(), "pause", false);
     std::swap(active, _core);
-    ++swapCount;
+    ++_figures->swaps;
     *position = _position;
     setReady(false);
     _heading = -1;
@@ -296,7 +250,7 @@ void Standby::renderFrame() {
 void Standby::setReady(bool ready) {
     if (_ready == ready) return;
     _ready = ready;
-    readyStandbys += ready ? 1 : -1;
+    _figures->readyStandbys += ready ? 1 : -1;
 }
 
 }  // namespace host::mpv

@@ -5,21 +5,22 @@
 #include <functional>
 #include <memory>
 
+#include "engine_figures.h"
 #include "mpv_core.h"
 #include "mpv_requests.h"
-
-struct mpv_event;
 
 namespace host::mpv {
 
 // A second core for the same file, paused and muted at a target. A repeat seeks there again:
 // the cores swap, instead of decoding from the keyframe once more. It never paints into the
 // texture and is never heard while it waits.
-class Standby {
+class Standby : private CoreEvents {
 public:
     // `owner` is the instance: the thread the standby lives on, and the way back from the pool
-    // thread that makes its core. `changed` is called when a core arrives or fails to.
-    Standby(QObject* owner, MpvRequests& requests, Listener listener, QString path, std::function<void()> changed);
+    // thread that makes its core. `changed` is called when a core arrives or fails to. What it
+    // does counts in the instance's `figures`.
+    Standby(QObject* owner, MpvRequests& requests, Listener listener, QString path, std::shared_ptr<Figures> figures,
+            std::function<void()> changed);
     ~Standby();
     Standby(const Standby&) = delete;
     Standby& operator=(const Standby&) = delete;
@@ -60,13 +61,6 @@ public:
     // a waiting core where it is: it is paused.
     void setSpeed(double speed);
 
-    // Standby cores ready at their target in this process.
-    static int ready();
-    // Seeks answered by a standby so far in this process.
-    static qint64 swaps();
-    // The speed mpv reported last for a standby core in this process; 0 before any.
-    static double speed();
-
 private:
     struct Handoff;
 
@@ -74,7 +68,10 @@ private:
     void made(std::unique_ptr<MpvCore> core);
     void sendOff(quint64 request);
     void accepted(const Reply& reply);
-    void handleEvent(const mpv_event& event);
+    void propertyChanged(Property property, PropertyValue value) override;
+    void playbackRestarted() override;
+    void fileEnded(bool failed, int error) override;
+    bool reading() const override { return !_broken; }
     void seek();
     void onRestart();
     void landed(const Reply& reply);
@@ -83,6 +80,7 @@ private:
     MpvRequests& _requests;
     Listener _listener;
     QString _path;
+    std::shared_ptr<Figures> _figures;
     std::function<void()> _changed;
     std::shared_ptr<Handoff> _handoff;
     qint64 _duration = 0;

@@ -9,11 +9,9 @@
 #include <QImage>
 #include <QMetaObject>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 
-#include "memory_pressure.h"
 #include "mpv_time.h"
 
 namespace contract = tessa::channels::video_engine;
@@ -29,19 +27,8 @@ using mpv::toMicroseconds;
 // every frame; subscribers only need whole seconds).
 constexpr qint64 kReportIntervalMs = 100;
 
-// Long enough to pass between the seeks of a drag or of scripted seeking, short against the
-// wait of a repeat (the cue's length and 300 ms).
-constexpr int kStandbyDelayMs = 150;
-
 constexpr double kSlowest = 0.25;
 constexpr double kFastest = 4;
-
-// The speed mpv reported last for an active core, for the engine's figures.
-std::atomic<double> reportedSpeed{0};
-// For the engine's figures: the A/V difference mpv reported last for an active core, and where
-// its sound stood when it last paused (NaN while there is none).
-std::atomic<double> reportedAvsync{std::numeric_limits<double>::quiet_NaN()};
-std::atomic<double> audioAtPause{std::numeric_limits<double>::quiet_NaN()};
 
 void onWakeup(void* context) {
     QMetaObject::invokeMethod(static_cast<VideoEngineInstance*>(context), &VideoEngineInstance::drainEvents,
@@ -60,35 +47,19 @@ mpv::Listener listenerFor(VideoEngineInstance* instance) {
 }  // namespace
 
 VideoEngineInstance::VideoEngineInstance(qint64 playerId, QString path, std::shared_ptr<tessa::Texture> texture)
-    : _playerId(playerId), _path(std::move(path)), _texture(std::move(texture)) {
-    for (auto& standby : _standbys)
-        standby = std::make_unique<mpv::Standby>(this, _requests, listenerFor(this), _path, [this] {
-            settleParkedSeeks();
-            aimPrepared();
-        });
-    _standbyDelay.setParent(this);  // moves to the engine's thread with the instance
-    _standbyDelay.setSingleShot(true);
-    _standbyDelay.setInterval(kStandbyDelayMs);
-    connect(&_standbyDelay, &QTimer::timeout, this, [this] {
-        if (!_core || !_seeks.empty() || !_landing.empty() || _atEnd || heldAt(_lastSeekTarget)) return;
-        if (mpv::shortOfMemory())
-            releaseStandbys();
-        else
-            aim(spareFor(_lastSeekTarget), _lastSeekTarget);
-    });
-    _swapHold.setParent(this);
-    _swapHold.setSingleShot(true);
-    _swapHold.setTimerType(Qt::PreciseTimer);
-    connect(&_swapHold, &QTimer::timeout, this, [this] { endSwapHold(true); });
-}
+    : _playerId(playerId),
+      _path(std::move(path)),
+      _texture(std::move(texture)),
+      _planner(this, _requests, listenerFor(this), _path, _figures, _core, *this) {}
 
 VideoEngineInstance::~VideoEngineInstance() {
     release();
 }
 
 void VideoEngineInstance::start(const tessa::MethodResult& result, qint64 textureId) {
+    mpv::Figures::post(textureId, _figures);
     QString error;
-    _core = mpv::MpvCore::make(false, &error);
+    _core = mpv::MpvCore::make(false, _figures, &error);
     if (!_core) {
         result.error(QStringLiteral("engine"), error);
         return;
@@ -146,38 +117,24 @@ void VideoEngineInstance::handle(contract::Play, const tessa::MethodResult& resu
         result.success(currentValue());
         return;
     }
-    // Playback that goes on by itself a moment later: the value says playing now.
-    const auto playsSoon = [this, &result] {
-        if (!_playing) {
-            _playing = true;
-            sendValue();
-        }
-        result.success(currentValue());
-    };
-    if (_swapHold.isActive()) {
-        // A frame swapped in while paused (a tap seeks first, then plays) is on screen for its
-        // time before playback goes on, as after a swap while playing: mpv would show the next
-        // frame at once.
-        _resumeAfterHold = true;
-        playsSoon();
-        return;
-    }
-    if (!_parked.empty()) {  // the standby plays once it lands; the held core stays still
-        _parkedPlaying = true;
-        playsSoon();
-        return;
-    }
-    if ((!_seeks.empty() || !_landing.empty()) && !playingAsAsked()) {
-        // A paused core sought elsewhere plays once it has landed: resumed now, mpv would show
-        // the frame after the paused one before the seek takes hold.
-        _playsAfterSeek.push_back(result);
-        return;
+    switch (_planner.play(result)) {
+        case mpv::plan::PlayRoute::kAfterTheHold:
+        case mpv::plan::PlayRoute::kWithTheWaitingSeeks:
+            // Playback that goes on by itself a moment later: the value says playing now.
+            if (!_playing) {
+                _playing = true;
+                sendValue();
+            }
+            result.success(currentValue());
+            return;
+        case mpv::plan::PlayRoute::kOnceLanded:  // answered as a play once the seek has landed
+            return;
+        case mpv::plan::PlayRoute::kNow:
+            break;
     }
     if (_atEnd || _position >= _duration) {
         // From the end, playback starts again at zero.
-        _standbyDelay.stop();
-        for (auto& standby : _standbys)
-            if (standby->target() != 0) standby->drop();
+        _planner.restartFromZero();
         _restartRequest =
             _requests.command(_core->handle(), {"seek", "0", "absolute+exact"}, [this](const mpv::Reply& reply) {
                 if (reply.id == _restartRequest) _restartRequest = 0;
@@ -194,10 +151,8 @@ void VideoEngineInstance::handle(contract::Pause, const tessa::MethodResult& res
         result.success(currentValue());
         return;
     }
-    _parkedPlaying = false;
-    endSwapHold(false);
     // Plays still waiting for a seek are undone by this pause: they end, and nothing resumes.
-    for (const auto& play : std::exchange(_playsAfterSeek, {})) play.success(currentValue());
+    for (const auto& play : _planner.pause()) play.success(currentValue());
     changePause(true, result);
 }
 
@@ -230,35 +185,10 @@ void VideoEngineInstance::handle(contract::SeekTo, qint64 position, const tessa:
         return;
     }
     const qint64 target = std::clamp<qint64>(position, 0, _duration);
-    _standbyDelay.stop();
-    // A core held on a swapped-in frame plays on if this seek does not swap it out.
-    const bool heldToPlay = std::exchange(_resumeAfterHold, false);
-    _swapHold.stop();
+    const bool heldToPlay = _planner.seekComing();
     // What the standbys did meanwhile counts: one may have become ready, or fallen out.
     drainEvents();
-    if (mpv::Standby* ready = readyAt(target); ready && _parked.empty()) {
-        swapCores(*ready, {result}, playingAsAsked());
-        return;
-    }
-    if (mpv::Standby* coming = onItsWayTo(target)) {
-        parkSeek(*coming, target, result);
-        return;
-    }
-    if (heldToPlay) _requests.setFlag(_core->handle(), "pause", false);
-    // Playback goes elsewhere: the standbys no longer wait where they are needed, and what was
-    // prepared is not what comes.
-    for (auto& standby : _standbys)
-        if (standby->target() != target) standby->drop();
-    _prepared.clear();
-    // Seeks that waited for the standby end with this one.
-    if (!_parked.empty()) {
-        std::vector<tessa::MethodResult> parked = std::exchange(_parked, {});
-        _requests.setFlag(_core->handle(), "mute", false);
-        if (_parkedPlaying) _requests.setFlag(_core->handle(), "pause", false);
-        parked.push_back(result);
-        seekActive(target, std::move(parked));
-        return;
-    }
+    if (_planner.seek(target, result, heldToPlay)) return;
     if (target == _duration && _atEnd) {  // already there; mpv would not restart
         _position = _duration;
         result.success(currentValue());
@@ -277,10 +207,9 @@ void VideoEngineInstance::handle(contract::SetSpeed, double speed, const tessa::
         return;
     }
     speed = std::clamp(speed, kSlowest, kFastest);
-    _speed = speed;
-    // Every core: a standby that stands in plays on at the same speed. mpv keeps the speed
-    // across seeks and, with its pitch correction, the voice at its pitch.
-    for (auto& standby : _standbys) standby->setSpeed(speed);
+    // Every core: mpv keeps the speed across seeks and, with its pitch correction, the voice at
+    // its pitch.
+    _planner.setSpeed(speed);
     const quint64 id = _requests.setNumber(_core->handle(), "speed", speed, [this](const mpv::Reply& reply) {
         const auto change = _speedChanges.find(reply.id);
         if (change == _speedChanges.end()) return;  // answered by a release
@@ -300,16 +229,7 @@ void VideoEngineInstance::handle(contract::StopAt, qint64 position, const tessa:
 }
 
 void VideoEngineInstance::handle(contract::Prepare, qint64 position, const tessa::MethodResult& result) {
-    if (_initialized) {
-        const qint64 target = std::clamp<qint64>(position, 0, _duration);
-        std::erase(_prepared, target);
-        if (!heldAt(target)) {
-            _prepared.push_back(target);
-            // The last ones asked for count, as many as there are standbys.
-            while (_prepared.size() > _standbys.size()) _prepared.pop_front();
-            aimPrepared();
-        }
-    }
+    if (_initialized) _planner.prepare(std::clamp<qint64>(position, 0, _duration));
     result.success(currentValue());
 }
 
@@ -320,7 +240,7 @@ void VideoEngineInstance::handle(contract::Prepare, qint64 position, const tessa
 // the position reports read anyway. mpv's end option would stop on the exact frame but ends the
 // file there (playing on would take a seek from the keyframe), and an A-B loop loops.
 bool VideoEngineInstance::jumping() const {
-    return !_seeks.empty() || !_parked.empty() || _restartRequest;
+    return !_seeks.empty() || _planner.seeksWait() || _restartRequest;
 }
 
 bool VideoEngineInstance::reachesStop(qint64 position) {
@@ -361,16 +281,12 @@ void VideoEngineInstance::onSeekAccepted(const mpv::Reply& reply) {
     if (reply.failed()) {
         std::erase_if(_seeks, [&reply](const PendingSeek& s) { return s.requestId == reply.id; });
         _runFrom = _position;  // playback did not move
-        playAfterSeek();
+        _planner.playAfterSeek();
     }
 }
 
 void VideoEngineInstance::release() {
-    for (auto& standby : _standbys) standby->close();
-    _standbyDelay.stop();
-    _swapHold.stop();
-    _resumeAfterHold = false;
-    releaseStandbys();
+    _planner.release();
     if (!_core) return;
     _core->detach();
     disconnect(_texture.get(), nullptr, this, nullptr);
@@ -379,11 +295,11 @@ void VideoEngineInstance::release() {
     if (_initializing) failInitialize(QStringLiteral("released before it was initialised"));
     for (auto& seek : _seeks) seek.result.error(released, QStringLiteral("released during a seek"));
     _seeks.clear();
-    for (auto& r : std::exchange(_parked, {})) r.error(released, QStringLiteral("released during a seek"));
+    for (auto& r : _planner.takeWaitingSeeks()) r.error(released, QStringLiteral("released during a seek"));
     for (auto& [id, list] : _landing)
         for (auto& r : list) r.error(released, QStringLiteral("released during a seek"));
     _landing.clear();
-    for (const auto& play : std::exchange(_playsAfterSeek, {}))
+    for (const auto& play : _planner.takeWaitingPlays())
         play.error(released, QStringLiteral("released before playback started"));
     // A pause is what a release amounts to; a play cannot happen any more.
     for (auto& [id, change] : _pauseChanges) {
@@ -405,83 +321,41 @@ void VideoEngineInstance::release() {
 }
 
 void VideoEngineInstance::drainEvents() {
-    while (_core) {
-        const mpv_event* event = mpv_wait_event(_core->handle(), 0);
-        if (event->event_id == MPV_EVENT_NONE) break;
-        handleEvent(*event);
-    }
-    for (auto& standby : _standbys) standby->drainEvents();
-    settleParkedSeeks();
-    aimPrepared();
+    mpv::MpvCore::pump(_core, _requests, *this);
+    _planner.readEvents();
 }
 
-void VideoEngineInstance::handleEvent(const mpv_event& event) {
-    switch (event.event_id) {
-        case MPV_EVENT_PROPERTY_CHANGE: {
-            const auto* property = static_cast<const mpv_event_property*>(event.data);
-            handlePropertyChange(event.reply_userdata, property->data, property->format);
-            return;
-        }
-        case MPV_EVENT_GET_PROPERTY_REPLY:
-        case MPV_EVENT_COMMAND_REPLY:
-        case MPV_EVENT_SET_PROPERTY_REPLY:
-            _requests.answer(event);
-            return;
-        case MPV_EVENT_FILE_LOADED:
-            _fileLoaded = true;
-            return;
-        case MPV_EVENT_PLAYBACK_RESTART:
-            onPlaybackRestart();
-            return;
-        case MPV_EVENT_END_FILE: {
-            const auto* end = static_cast<const mpv_event_end_file*>(event.data);
-            if (_initializing)
-                failInitialize(end->reason == MPV_END_FILE_REASON_ERROR
-                                   ? QStringLiteral("cannot open as a video: ") +
-                                         QString::fromUtf8(mpv_error_string(end->error))
-                                   : QStringLiteral("cannot open as a video"));
-            return;
-        }
-        case MPV_EVENT_NONE:
-        case MPV_EVENT_SHUTDOWN:
-        case MPV_EVENT_LOG_MESSAGE:
-        case MPV_EVENT_START_FILE:
-        case MPV_EVENT_CLIENT_MESSAGE:
-        case MPV_EVENT_VIDEO_RECONFIG:
-        case MPV_EVENT_AUDIO_RECONFIG:
-        case MPV_EVENT_SEEK:
-        case MPV_EVENT_QUEUE_OVERFLOW:
-        case MPV_EVENT_HOOK:
-            return;
-    }
+void VideoEngineInstance::fileEnded(bool failed, int error) {
+    if (_initializing)
+        failInitialize(failed ? QStringLiteral("cannot open as a video: ") + QString::fromUtf8(mpv_error_string(error))
+                              : QStringLiteral("cannot open as a video"));
 }
 
-void VideoEngineInstance::handlePropertyChange(quint64 property, const void* data, int format) {
-    const bool available = format != MPV_FORMAT_NONE && data;
-    switch (mpv::Property(property)) {
+void VideoEngineInstance::propertyChanged(mpv::Property property, mpv::PropertyValue value) {
+    switch (property) {
         case mpv::kTimePos: {
-            if (!available || !_initialized || _atEnd) return;
-            const qint64 position = std::clamp<qint64>(toMicroseconds(*static_cast<const double*>(data)), 0, _duration);
+            const double* seconds = value.number();
+            if (!seconds || !_initialized || _atEnd) return;
+            const qint64 position = std::clamp<qint64>(toMicroseconds(*seconds), 0, _duration);
             if (position == _position) return;
             _position = position;
             if (reachesStop(position))
                 pauseAtStop();
             else if (!_playing || _sinceLastReport.elapsed() >= kReportIntervalMs)
                 sendValue();
-            for (auto& standby : _standbys)
-                if (standby->leftBehindAt(_position)) standby->release();
+            _planner.playedTo(_position);
             return;
         }
         case mpv::kPause: {
-            if (available) _core->notePaused(*static_cast<const int*>(data));
             // Held for the standby, or a swapped-in core still paused for its frame's time: like a
             // seek, not a pause (the value would flicker to paused and back).
-            if (!available || !_initialized || !_parked.empty() || _resumeAfterHold) return;
-            const bool playing = !*static_cast<const int*>(data);
+            const int* paused = value.flag();
+            if (!paused || !_initialized || _planner.holdsStill()) return;
+            const bool playing = !*paused;
             // For the figures: audio-pts is final only once paused, and observing it would lag.
             if (!playing)
-                _requests.getProperty(_core->handle(), "audio-pts", MPV_FORMAT_DOUBLE, [](const mpv::Reply& reply) {
-                    audioAtPause = reply.number() ? *reply.number() : std::numeric_limits<double>::quiet_NaN();
+                _requests.getProperty(_core->handle(), "audio-pts", MPV_FORMAT_DOUBLE, [this](const mpv::Reply& reply) {
+                    _figures->audioAtPause = reply.number() ? *reply.number() : mpv::Figures::kNone;
                 });
             if (playing == _playing) return;
             _playing = playing && !_atEnd;
@@ -489,28 +363,26 @@ void VideoEngineInstance::handlePropertyChange(quint64 property, const void* dat
             return;
         }
         case mpv::kDuration:
-            if (available && _initialized) {
-                const qint64 duration = toMicroseconds(*static_cast<const double*>(data));
+            if (value.number() && _initialized) {
+                const qint64 duration = toMicroseconds(*value.number());
                 if (duration > 0 && duration != _duration) {
                     _duration = duration;
-                    for (auto& standby : _standbys) standby->setDuration(duration);
+                    _planner.setDuration(duration);
                     sendValue();
                 }
             }
             return;
         case mpv::kEofReached:
-            if (available && _initialized && *static_cast<const int*>(data)) onEndOfFile();
+            if (value.flag() && _initialized && *value.flag()) onEndOfFile();
             return;
         case mpv::kVideoParams:  // read once at initialisation
+        case mpv::kMute:         // counted by the core
             return;
         case mpv::kSpeed:
-            if (available) reportedSpeed = *static_cast<const double*>(data);
+            if (value.number()) _figures->activeSpeed = *value.number();
             return;
         case mpv::kAvsync:
-            reportedAvsync = available ? *static_cast<const double*>(data) : std::numeric_limits<double>::quiet_NaN();
-            return;
-        case mpv::kMute:
-            if (available && format == MPV_FORMAT_FLAG) _core->noteMuted(*static_cast<const int*>(data));
+            _figures->activeAvsync = value.number() ? *value.number() : mpv::Figures::kNone;
             return;
     }
 }
@@ -534,10 +406,10 @@ void VideoEngineInstance::onEndOfFile() {
     for (auto& seek : _seeks)
         if (seek.accepted) seek.result.success(currentValue());
     std::erase_if(_seeks, [](const PendingSeek& s) { return s.accepted; });
-    playAfterSeek();
+    _planner.playAfterSeek();
 }
 
-void VideoEngineInstance::onPlaybackRestart() {
+void VideoEngineInstance::playbackRestarted() {
     if (_initializing) {
         if (!_fileLoaded || _initReadsLeft > 0) return;
         // The first frame is decoded: what the file holds can be read now.
@@ -582,7 +454,7 @@ void VideoEngineInstance::finishInitialize() {
         return;
     }
     _duration = toMicroseconds(_initDuration);
-    for (auto& standby : _standbys) standby->setDuration(_duration);
+    _planner.setDuration(_duration);
     _width = int(_initWidth);
     _height = int(_initHeight);
     _position = 0;
@@ -595,8 +467,7 @@ void VideoEngineInstance::finishInitialize() {
     // How long a frame stays on screen, for the hold after a swap; a file without a frame rate
     // keeps the default.
     _requests.getProperty(_core->handle(), "container-fps", MPV_FORMAT_DOUBLE, [this](const mpv::Reply& reply) {
-        if (reply.number() && *reply.number() > 0)
-            _frameInterval = std::clamp<qint64>(qint64(1e6 / *reply.number()), 10'000, 100'000);
+        if (reply.number()) _planner.setFrameRate(*reply.number());
     });
 }
 
@@ -622,17 +493,13 @@ void VideoEngineInstance::onLanded(const mpv::Reply& reply) {
     }
     sendValue();
     for (const auto& r : results) r.success(currentValue());
-    playAfterSeek();
-    // Landed where a repeat comes back to: a second core goes to wait there, unless another
-    // seek follows at once.
-    if (_seeks.empty() && _landing.empty() && !_atEnd) _standbyDelay.start();
-    // The active core is free: what was prepared meanwhile goes to a standby now.
-    aimPrepared();
+    _planner.playAfterSeek();
+    _planner.landed();
 }
 
 void VideoEngineInstance::renderFrame() {
     if (_core && _core->hasNewFrame()) render();
-    for (auto& standby : _standbys) standby->renderFrame();
+    _planner.renderFrames();
 }
 
 void VideoEngineInstance::render() {
@@ -646,55 +513,16 @@ void VideoEngineInstance::render() {
     _texture->publish(std::move(frame));
 }
 
-bool VideoEngineInstance::playingAsAsked() const {
+bool VideoEngineInstance::activeSeeks() const {
+    return !_seeks.empty() || !_landing.empty();
+}
+
+bool VideoEngineInstance::playsOrWillPlay() const {
     // As it plays, or as the last play or pause still under way asked.
-    if (!_playsAfterSeek.empty()) return true;
     return _pauseChanges.empty() ? _playing : !_pauseChanges.rbegin()->second.pause;
 }
 
-void VideoEngineInstance::playAfterSeek() {
-    // Once the seek has landed, swapped or been parked, the plays go on as any play does.
-    if (_playsAfterSeek.empty() || !_seeks.empty() || !_landing.empty()) return;
-    for (const auto& play : std::exchange(_playsAfterSeek, {})) handle(contract::Play{}, play);
-}
-
-void VideoEngineInstance::parkSeek(mpv::Standby& standby, qint64 target, const tessa::MethodResult& result) {
-    if (_parked.empty()) {
-        _parkedPlaying = playingAsAsked();
-        // Nothing from past the cue is shown or heard while the standby gets there.
-        _requests.setFlag(_core->handle(), "pause", true);
-        _requests.setFlag(_core->handle(), "mute", true);
-    }
-    // Seeks parked for another target end where the last one goes.
-    _parkedOn = &standby;
-    _parkedTarget = target;
-    _parked.push_back(result);
-}
-
-void VideoEngineInstance::settleParkedSeeks() {
-    if (_parked.empty()) return;
-    if (_parkedOn->readyAt(_parkedTarget)) {
-        swapCores(*_parkedOn, std::exchange(_parked, {}), _parkedPlaying);
-        return;
-    }
-    if (_parkedOn->onItsWayTo(_parkedTarget)) return;
-    // It will not get there: the active core seeks after all.
-    _requests.setFlag(_core->handle(), "mute", false);
-    if (_parkedPlaying) _requests.setFlag(_core->handle(), "pause", false);
-    seekActive(_parkedTarget, std::exchange(_parked, {}));
-}
-
-void VideoEngineInstance::swapCores(mpv::Standby& standby, std::vector<tessa::MethodResult> results, bool playing) {
-    const qint64 target = standby.target();
-    qint64 position = 0;
-    // Still at first, when it is to play: see _swapHold.
-    _core = standby.swapWith(std::move(_core), false, &position);
-    // Its frame at the target goes on screen at once.
-    render();
-    // Its frame stays for a frame interval, whether playback goes on now or with a play that
-    // comes during it.
-    _resumeAfterHold = playing;
-    _swapHold.start(int(std::max<qint64>(1, qint64(double(_frameInterval) / _speed / 1000))));
+void VideoEngineInstance::swappedIn(qint64 target, qint64 position, std::vector<tessa::MethodResult> results) {
     _position = position;
     _atEnd = false;
     _lastSeekTarget = target;
@@ -707,78 +535,6 @@ void VideoEngineInstance::swapCores(mpv::Standby& standby, std::vector<tessa::Me
     _landing.clear();
     sendValue();
     for (const auto& r : results) r.success(currentValue());
-    playAfterSeek();
-}
-
-mpv::Standby* VideoEngineInstance::readyAt(qint64 target) const {
-    for (const auto& standby : _standbys)
-        if (standby->readyAt(target)) return standby.get();
-    return nullptr;
-}
-
-mpv::Standby* VideoEngineInstance::onItsWayTo(qint64 target) const {
-    for (const auto& standby : _standbys)
-        if (standby->onItsWayTo(target)) return standby.get();
-    return nullptr;
-}
-
-mpv::Standby* VideoEngineInstance::heldAt(qint64 target) const {
-    for (const auto& standby : _standbys)
-        if (target >= 0 && standby->target() == target) return standby.get();
-    return nullptr;
-}
-
-mpv::Standby& VideoEngineInstance::spareFor(qint64 target) {
-    if (mpv::Standby* held = heldAt(target)) return *held;
-    // One that waits nowhere, a core that is there first; else one that does not wait where
-    // playback went last (the cue that repeats), the one aimed longest ago.
-    const auto rank = [this](const mpv::Standby& standby) {
-        if (standby.target() < 0) return standby.hasCore() ? 3 : 2;
-        return standby.target() != _lastSeekTarget ? 1 : 0;
-    };
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < _standbys.size(); ++i) {
-        const int r = rank(*_standbys[i]), b = rank(*_standbys[best]);
-        if (r > b || (r == b && _aimedAt[i] < _aimedAt[best])) best = i;
-    }
-    return *_standbys[best];
-}
-
-void VideoEngineInstance::aim(mpv::Standby& standby, qint64 target) {
-    for (std::size_t i = 0; i < _standbys.size(); ++i)
-        if (_standbys[i].get() == &standby) _aimedAt[i] = ++_aims;
-    standby.aim(target);
-}
-
-void VideoEngineInstance::aimPrepared() {
-    if (_prepared.empty() || !_core || !_initialized) return;
-    // Not while the active core seeks: on a machine of two cores, a second decode beside it
-    // would make the seek the learner waits for slower. One standby decodes at a time.
-    if (!_seeks.empty() || !_landing.empty() || !_parked.empty()) return;
-    for (const auto& standby : _standbys)
-        if (standby->busy()) return;
-    if (mpv::shortOfMemory()) {
-        releaseStandbys();
-        return;
-    }
-    while (!_prepared.empty()) {
-        const qint64 target = _prepared.front();
-        _prepared.pop_front();
-        if (heldAt(target)) continue;  // there, or on its way
-        aim(spareFor(target), target);
-        return;
-    }
-}
-
-void VideoEngineInstance::releaseStandbys() {
-    for (auto& standby : _standbys) standby->release();
-    _prepared.clear();
-}
-
-void VideoEngineInstance::endSwapHold(bool resume) {
-    if (!std::exchange(_resumeAfterHold, false)) return;
-    _swapHold.stop();
-    if (resume && _core) _requests.setFlag(_core->handle(), "pause", false);
 }
 
 QVariantMap VideoEngineInstance::currentValue() {
@@ -801,13 +557,6 @@ extern "C" Q_DECL_EXPORT host::VideoEngineCore* tessa_create_video_engine_core(
     return new host::VideoEngineInstance(playerId, path, std::move(texture));
 }
 
-extern "C" Q_DECL_EXPORT void tessa_video_engine_figures(host::VideoEngineFigures* figures) {
-    figures->liveCores = host::mpv::MpvCore::live();
-    figures->heardCores = host::mpv::MpvCore::heard();
-    figures->readyStandbys = host::mpv::Standby::ready();
-    figures->swaps = host::mpv::Standby::swaps();
-    figures->activeSpeed = host::reportedSpeed;
-    figures->standbySpeed = host::mpv::Standby::speed();
-    figures->activeAvsync = host::reportedAvsync;
-    figures->audioAtPause = host::audioAtPause;
+extern "C" Q_DECL_EXPORT void tessa_video_engine_figures(qint64 textureId, host::VideoEngineFigures* figures) {
+    *figures = host::mpv::Figures::read(textureId);
 }

@@ -6,29 +6,25 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QTimer>
-#include <array>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "engine_figures.h"
 #include "mpv_core.h"
 #include "mpv_requests.h"
-#include "standby.h"
+#include "seek_planner.h"
 #include "video_engine_core.h"
-
-struct mpv_event;
 
 namespace host {
 
 namespace video_channel = tessa::channels::video_engine;
 
-// One mpv core playing one local file, and a standby core for repeats. Lives on the plug-in's
-// engine thread: every method runs there, mpv's events arrive there through its wakeup callback
-// and a queued call.
-class VideoEngineInstance : public VideoEngineCore {
+// One mpv core playing one local file, and the standby cores for repeats (the seek planner's).
+// Lives on the plug-in's engine thread: every method runs there, mpv's events arrive there through
+// its wakeup callback and a queued call.
+class VideoEngineInstance : public VideoEngineCore, private mpv::CoreEvents, private mpv::SeekPlanner::Player {
     Q_OBJECT
 public:
     VideoEngineInstance(qint64 playerId, QString path, std::shared_ptr<tessa::Texture> texture);
@@ -67,9 +63,11 @@ private:
         tessa::MethodResult result;
     };
 
-    void handleEvent(const mpv_event& event);
-    void handlePropertyChange(quint64 property, const void* data, int format);
-    void onPlaybackRestart();
+    // The active core's events.
+    void propertyChanged(mpv::Property property, mpv::PropertyValue value) override;
+    void fileLoaded() override { _fileLoaded = true; }
+    void playbackRestarted() override;
+    void fileEnded(bool failed, int error) override;
     void onEndOfFile();
     void onInitRead(int attempt, int which, const mpv::Reply& reply);
     void finishInitialize();
@@ -77,20 +75,15 @@ private:
     void onPauseChanged(const mpv::Reply& reply);
     void onSeekAccepted(const mpv::Reply& reply);
     void onLanded(const mpv::Reply& reply);
-    mpv::Standby* readyAt(qint64 target) const;
-    mpv::Standby* onItsWayTo(qint64 target) const;
-    mpv::Standby* heldAt(qint64 target) const;
-    mpv::Standby& spareFor(qint64 target);
-    void aim(mpv::Standby& standby, qint64 target);
-    void aimPrepared();
-    void releaseStandbys();
-    void swapCores(mpv::Standby& standby, std::vector<tessa::MethodResult> results, bool playing);
-    void endSwapHold(bool resume);
-    bool playingAsAsked() const;
-    void playAfterSeek();
-    void parkSeek(mpv::Standby& standby, qint64 target, const tessa::MethodResult& result);
-    void settleParkedSeeks();
-    void seekActive(qint64 target, std::vector<tessa::MethodResult> results);
+    // What the seek planner asks of the instance.
+    bool activeSeeks() const override;
+    bool playsOrWillPlay() const override;
+    bool atEnd() const override { return _atEnd; }
+    qint64 lastSeekTarget() const override { return _lastSeekTarget; }
+    void seekActive(qint64 target, std::vector<tessa::MethodResult> results) override;
+    void showFrame() override { render(); }
+    void swappedIn(qint64 target, qint64 position, std::vector<tessa::MethodResult> results) override;
+    void playOn(const tessa::MethodResult& result) override { handle(video_channel::Play{}, result); }
     void changePause(bool pause, const tessa::MethodResult& result);
     bool jumping() const;
     bool reachesStop(qint64 position);
@@ -101,31 +94,12 @@ private:
     qint64 _playerId;
     QString _path;
     std::shared_ptr<tessa::Texture> _texture;
+    // Counted from the first core on; read by the id of the texture, once it has one.
+    std::shared_ptr<mpv::Figures> _figures = std::make_shared<mpv::Figures>();
     mpv::MpvRequests _requests;
     std::unique_ptr<mpv::MpvCore> _core;  // the active core: the one heard, reported and painted
-    // Two standbys at most: the cue that repeats and the next one.
-    std::array<std::unique_ptr<mpv::Standby>, 2> _standbys;
-    std::array<quint64, 2> _aimedAt{};  // when each was last aimed, counted in aims
-    quint64 _aims = 0;
-    // Targets a caller said seeks will come to, oldest first, not yet given to a standby: one
-    // standby decodes at a time, and not while the active core seeks, whose CPU it would take.
-    std::deque<qint64> _prepared;
-    // Without a prepare, a standby is made only once playback has stayed on a landed seek for a
-    // moment: a run of seeks (the slider dragged, a search) would otherwise make one after each
-    // landing and take the CPU from the next seek.
-    QTimer _standbyDelay;
-    // Seeks to the target a standby is still on its way to: they wait for it, the active core
-    // held still and silent meanwhile, as during a seek of its own.
-    std::vector<tessa::MethodResult> _parked;
-    mpv::Standby* _parkedOn = nullptr;
-    qint64 _parkedTarget = -1;
-    bool _parkedPlaying = false;  // whether the video plays on once they land
-    // After a swap the target's frame stays on screen for one frame interval before playback
-    // goes on: the standby's frame was decoded long before, and mpv would show the next one at
-    // once, too soon for any screen to show the target's.
-    QTimer _swapHold;
-    bool _resumeAfterHold = false;
-    qint64 _frameInterval = 40'000;  // microseconds, from the file's frame rate
+    // Where seeks go, and the standbys.
+    mpv::SeekPlanner _planner;
 
     // The value, as the engine contract describes it.
     qint64 _duration = 0;
@@ -153,14 +127,11 @@ private:
     int _initReadsLeft = 0;
     qint64 _initWidth = 0, _initHeight = 0;
     double _initDuration = 0;
-    double _speed = 1;
 
     std::vector<PendingSeek> _seeks;
     std::map<quint64, std::vector<tessa::MethodResult>> _landing;  // time-pos read -> seeks it ends
     std::map<quint64, PauseChange> _pauseChanges;                  // set pause -> play/pause caller
-    // Plays asked for while the paused active core seeks: they go on once it has landed.
-    std::vector<tessa::MethodResult> _playsAfterSeek;
-    std::map<quint64, tessa::MethodResult> _speedChanges;  // set speed -> setSpeed caller
+    std::map<quint64, tessa::MethodResult> _speedChanges;          // set speed -> setSpeed caller
 
     QElapsedTimer _sinceLastReport;
 };
