@@ -24,6 +24,7 @@
 #include "study/study_session.h"
 #include "study/study_settings.h"
 #include "support/event_loop.h"
+#include "support/store_plugin.h"
 #include "support/task_runner.h"
 #include "support/transient_message.h"
 #include "widget/cue_list.h"
@@ -100,14 +101,7 @@ protected:
     // What the engine was asked to do, in order: "seek <µs> @<plays done>", "pause", "play".
     QStringList engineLog;
 
-    static void SetUpTestSuite() {
-        // App's copy of the store is loaded once per program: one plug-in serves every test.
-        static QTemporaryDir dir;
-        static auto* plugin = new host::KeyValueStorePlugin(dir.filePath("settings.json"), nullptr);
-        tessa::ChannelRegistry::instance().setHandler(
-            tessa::channels::key_value_store::kName,
-            [](const tessa::MethodCall& call, const tessa::MethodResult& result) { plugin->handle(call, result); });
-    }
+    static void SetUpTestSuite() { testing_support::installStorePlugin(); }
 
     void SetUp() override {
         for (const QString& key : {QStringLiteral("click_key"), QStringLiteral("click_key_null"),

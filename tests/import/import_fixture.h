@@ -25,6 +25,7 @@
 #include "platform/file_system.h"
 #include "player/video_player_utils.h"
 #include "support/event_loop.h"
+#include "support/store_plugin.h"
 #include "support/task_runner.h"
 #include "support/transient_message.h"
 #include "video/fake_video_engine.h"
@@ -87,14 +88,7 @@ protected:
     std::unique_ptr<QWidget> window;
     VideoPlayerPageState* page = nullptr;
 
-    static void SetUpTestSuite() {
-        // The store is loaded once per process: one plug-in with its own file serves every test.
-        static QTemporaryDir storeDir;
-        static auto* plugin = new host::KeyValueStorePlugin(storeDir.filePath("settings.json"), nullptr);
-        tessa::ChannelRegistry::instance().setHandler(
-            tessa::channels::key_value_store::kName,
-            [](const tessa::MethodCall& call, const tessa::MethodResult& result) { plugin->handle(call, result); });
-    }
+    static void SetUpTestSuite() { testing_support::installStorePlugin(); }
 
     void SetUp() override {
         documents = dir.filePath("documents");

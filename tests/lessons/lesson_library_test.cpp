@@ -21,6 +21,7 @@
 #include "platform/documents_directory.h"
 #include "platform/file_system.h"
 #include "subtitles/srt_file.h"
+#include "support/store_plugin.h"
 #include "support/task_runner.h"
 #include "zel_database/src/preference/preference_db.h"
 
@@ -75,14 +76,7 @@ protected:
     bool documentsFail = false;
     QStringList console;
 
-    static void SetUpTestSuite() {
-        // The store is loaded once per process: one plug-in with its own file serves every test.
-        static QTemporaryDir storeDir;
-        static auto* plugin = new host::KeyValueStorePlugin(storeDir.filePath("settings.json"), nullptr);
-        tessa::ChannelRegistry::instance().setHandler(
-            tessa::channels::key_value_store::kName,
-            [](const tessa::MethodCall& call, const tessa::MethodResult& result) { plugin->handle(call, result); });
-    }
+    static void SetUpTestSuite() { testing_support::installStorePlugin(); }
 
     void SetUp() override {
         for (const QString& key : kKeys) await(ZelPreferenceDBManager::removeData(key));

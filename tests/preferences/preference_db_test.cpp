@@ -10,6 +10,7 @@
 
 #include "key_value_store_plugin.h"
 #include "platform/key_value_store.h"
+#include "support/store_plugin.h"
 #include "support/task_runner.h"
 
 namespace app {
@@ -24,14 +25,7 @@ class PreferenceDbTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { installPlugin(); }
 
-    static host::KeyValueStorePlugin* installPlugin() {
-        static QTemporaryDir dir;
-        static auto* plugin = new host::KeyValueStorePlugin(dir.filePath("settings.json"), nullptr);
-        tessa::ChannelRegistry::instance().setHandler(
-            tessa::channels::key_value_store::kName,
-            [](const tessa::MethodCall& call, const tessa::MethodResult& result) { plugin->handle(call, result); });
-        return plugin;
-    }
+    static host::KeyValueStorePlugin* installPlugin() { return testing_support::installStorePlugin(); }
 };
 
 void expectTypeError(auto makeTask) {
